@@ -1,0 +1,63 @@
+// textio/platform.h — the only door to the operating system and the floating-point unit.
+// Everything else in the library speaks of handles, records and units; the calls
+// below are the few services it needs, each safe to use from the fault handler
+// unless its comment says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace textio::platform {
+
+using Handle = int;
+constexpr Handle STDIN = 0;
+constexpr Handle STDOUT = 1;
+constexpr Handle STDERR = 2;
+constexpr Handle STDPRN = 4;  // the printer handle, when the caller opened one
+constexpr Handle NO_HANDLE = -1;
+
+// Bytes in and out. readBytes gives the count read (0 at end of file) or -1.
+std::ptrdiff_t readBytes(Handle handle, char* into, std::size_t count);
+
+enum class WriteFailure { none, diskFull, refused };
+// Writes all the bytes, retrying short writes; tells how it failed.
+WriteFailure writeBytes(Handle handle, const char* bytes, std::size_t count);
+
+bool isCharacterDevice(Handle handle);
+bool isOpen(Handle handle);
+
+// Files and devices, for the report connection.
+enum class OpenFailure { none, accessDenied, exists, notFound, tooManyFiles, other };
+struct OpenResult {
+  Handle handle = NO_HANDLE;
+  OpenFailure failure = OpenFailure::none;
+};
+bool fileExists(const char* path);
+OpenResult openExisting(const char* path);  // read-write, no truncation
+OpenResult createNew(const char* path);     // fails if the file has appeared meanwhile
+OpenResult openDevice(const char* path);    // read-write; never waits for a line
+WriteFailure truncateToZero(Handle handle);
+void closeHandle(Handle handle);
+// A canonical absolute form of a file name, for telling two names of one file
+// apart; false when none can be formed. Not for the fault handler.
+bool canonicalPath(const char* name, char* into, std::size_t capacity);
+
+// The command line as the shell split it.
+void setArguments(int count, char** vector);
+int argumentCount();
+const char* argument(int index);
+
+// The x87 unit.
+bool hasFloatingPointUnit();
+std::uint16_t controlWord();
+void setControlWord(std::uint16_t word);
+void clearFloatingPointExceptions();
+void resetFloatingPointUnit();
+// Unmasked x87 exceptions end up in onFault with the unit's status and control
+// words as they were when the exception was raised.
+using FaultHandler = void (*)(std::uint16_t statusWord, std::uint16_t controlWord);
+void armFloatingPointTraps(FaultHandler onFault);
+
+[[noreturn]] void exitProcess(int code);
+
+}  // namespace textio::platform
