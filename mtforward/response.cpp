@@ -1,9 +1,111 @@
-// mtforward/response.cpp — the layered-earth impedance recursion.
+// mtforward/response.cpp — the layered-earth impedance recursion at one frequency.
 #include "mtforward/response.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "textio/numeric.h"
 
 namespace mtforward {
 
-void computeResponse(const std::int32_t&, const float&, const std::array<float, MAX_LAYERS>&,
-                     const std::array<float, MAX_LAYERS>&, float&, float&) {}  // TODO(helper)
+namespace {
+
+using textio::Complex;
+using textio::Extended;
+using textio::roundToSingle;
+
+// PI is 22/7, not π: the reports have always used it, and every printed phase
+// (44.9819 for a half-space) depends on it. MU0 is formed from it in single
+// precision and sits one unit in the last place below 4 × 22/7 × 1e-7.
+constexpr float PI = std::bit_cast<float>(0x40492492u);
+constexpr float TWO_PI = std::bit_cast<float>(0x40C92492u);
+constexpr float MU0 = std::bit_cast<float>(0x35A8BB19u);
+constexpr float DEGREES_PER_HALF_TURN = std::bit_cast<float>(0x43340000u);
+
+static_assert(PI == static_cast<float>(static_cast<Extended>(22) / 7), "PI is 22/7 rounded");
+static_assert(TWO_PI == static_cast<float>(static_cast<Extended>(44) / 7), "TWO_PI is 44/7 rounded");
+static_assert(static_cast<Extended>(TWO_PI) == 2 * static_cast<Extended>(PI));
+// 4 × PI is exact and so is its product with the single 1e-7: the one rounding
+// is the store.
+static_assert(MU0 == static_cast<float>(4 * static_cast<Extended>(PI) * static_cast<Extended>(1e-7f)));
+static_assert(std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<Extended>(88) / 7 * 1e-7L)) ==
+              std::bit_cast<std::uint32_t>(MU0) + 1);
+static_assert(DEGREES_PER_HALF_TURN == 180);
+
+// A complex value as stored: two singles, real part first.
+struct StoredComplex {
+  float re = 0;
+  float im = 0;
+};
+
+StoredComplex store(Complex value) { return {roundToSingle(value.re), roundToSingle(value.im)}; }
+Complex widen(StoredComplex value) { return {value.re, value.im}; }
+Complex real(Extended x) { return {x, 0}; }
+
+// A quotient or product of two singles, kept in the extended format up to its
+// store. Left to itself the compiler forms such an operation in single
+// precision: the same value, but outside the x87 unit, so that a division by a
+// zero resistivity or an overflowing square would pass without its fault.
+Extended held(Extended x) {
+  volatile Extended kept = x;
+  return kept;
+}
+
+// Room for twice the layers a model can hold. Every slot a call reads it has
+// written earlier in the same call.
+constexpr int WORKING_LAYERS = 20;
+static_assert(WORKING_LAYERS >= MAX_LAYERS);
+
+}  // namespace
+
+void computeResponse(const std::int32_t& layerCount, const float& frequency,
+                     const std::array<float, MAX_LAYERS>& resistivity,
+                     const std::array<float, MAX_LAYERS>& thickness, float& apparentResistivity,
+                     float& phase) {
+  static StoredComplex impedance[WORKING_LAYERS];  // Z_K of layer K in element K - 1
+  static StoredComplex k;                          // propagation constant of the layer in hand
+  const int N = layerCount;
+  const auto rho = [&](int layer) { return static_cast<Extended>(resistivity[static_cast<std::size_t>(layer - 1)]); };
+  const auto h = [&](int layer) { return static_cast<Extended>(thickness[static_cast<std::size_t>(layer - 1)]); };
+  const auto Z = [&](int layer) -> StoredComplex& { return impedance[layer - 1]; };
+
+  // ωμ0, with ω = 2πf left unrounded
+  const Extended omega = static_cast<Extended>(frequency) * TWO_PI;
+  const float w = roundToSingle(omega * MU0);
+
+  // the bottom half-space: its intrinsic impedance
+  float t = roundToSingle(held(w / rho(N)));
+  Z(N) = store(real(rho(N)) * textio::csqrt({0, t}));
+
+  // carry the impedance up through layers N-1 … 1, with tanh(kh) multiplied
+  // through by 1 + E so that neither a tanh nor a division by 1 + E is formed
+  for (int K = N - 1; K >= 1; --K) {
+    t = roundToSingle(held(w / rho(K)));
+    k = store(textio::csqrt({0, t}));
+    const StoredComplex P = store(real(h(K)) * widen(k));
+    const StoredComplex E = store(textio::cexp(real(-2) * widen(P)));
+    const StoredComplex T1 = store(real(1) - widen(E));
+    const StoredComplex T2 = store(real(1) + widen(E));
+    const Complex z = real(rho(K)) * widen(k);  // intrinsic impedance of layer K
+    const StoredComplex NUM = store(z * widen(T1) + widen(Z(K + 1)) * widen(T2));
+    const StoredComplex DEN = store(z * widen(T2) + widen(Z(K + 1)) * widen(T1));
+    Z(K) = store((widen(NUM) / widen(DEN)) * z);
+  }
+  const StoredComplex surface = Z(1);
+
+  // the size of the impedance angle; degrees counted with 22/7 for π
+  const Extended ratio = -static_cast<Extended>(surface.im) / surface.re;
+  const float phi = roundToSingle(std::fabs(textio::atan(ratio) * DEGREES_PER_HALF_TURN / PI));
+
+  // |Z|² / ωμ0, as the reciprocal of the stored w times the stored square
+  const float A = roundToSingle(textio::cabs(widen(surface)));
+  const float A2 = roundToSingle(held(static_cast<Extended>(A) * A));
+  const float rhoA = roundToSingle((1 / static_cast<Extended>(w)) * A2);
+
+  // written only now: a fault above leaves both slots as they were
+  phase = phi;
+  apparentResistivity = rhoA;
+}
 
 }  // namespace mtforward
