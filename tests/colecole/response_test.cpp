@@ -63,6 +63,36 @@ TEST(ColeColeResponse, WorkedValues) {
   }
 }
 
+// Where a misplaced rounding point changes the result's last bit. The values
+// were worked out apart from this program, with arbitrary-precision arithmetic
+// held to a 64-bit significand and rounded to single exactly where the method
+// says; each stays put when the function values are moved by 1e-17 relative,
+// far more than their last bits can differ.
+struct RoundingCase {
+  const char* rule;
+  ColeColeParams params;
+  float frequency;
+  float amplitude;
+  float phaseMrad;
+};
+
+constexpr RoundingCase ROUNDING_CASES[] = {
+    {"m Si unrounded (rounded: 1847.10461)", {12345, 0.94f, 0.9f, 1.5f}, 1.0f, 1847.10449f, -890.932434f},
+    {"m Si unrounded (rounded: 4767.11328, -198.006577)", {12345, 0.82f, 0.31f, 0.00074f}, 7000.0f, 4767.11377f,
+     -198.006592f},
+    {"1 + y1 rounded (unrounded: 11701.4775)", {12345, 0.24f, 0.27f, 0.00563f}, 0.3f, 11701.4766f, -18.8506775f},
+    {"1 + y1 rounded (unrounded: 99258.3203)", {99999, 0.84f, 0.6f, 1.45f}, 0.0001f, 99258.3125f, -10.083787f},
+};
+
+TEST(ColeColeResponse, RoundingPointsShowInTheLastBit) {
+  for (const RoundingCase& c : ROUNDING_CASES) {
+    SCOPED_TRACE(c.rule);
+    Response r = respond(c.params, c.frequency);
+    EXPECT_EQ(r.amplitude, c.amplitude);
+    EXPECT_EQ(r.phaseMrad, c.phaseMrad);
+  }
+}
+
 // What the model must give whatever the frequency, for the parameters where it
 // degenerates, and the shape of a true dispersion.
 struct SpecialCase {
