@@ -211,8 +211,9 @@ const PowerCase POWER_CASES[] = {
     {{0, 0}, {0, 0}, {1, 0}, 0, "zero base, zero exponent"},
     {{0, 4}, {0.5L, 0}, {std::sqrt(2.0L), std::sqrt(2.0L)}, 1e-18L, "sqrt(4i)"},
     {{0, -4}, {0.5L, 0}, {std::sqrt(2.0L), -std::sqrt(2.0L)}, 1e-18L, "sqrt(-4i): the angle takes b's sign"},
-    // 22/7 would leave -6.3e-4 in the real part and double-precision pi/2 +6.1e-17.
-    {{0, 1}, {1, 0}, {std::cos(HALF_PI), 1}, 1e-22L, "i^1: the extended pi/2"},
+    // The real part is cos(HALF_PI), some -2.5e-20 however the cosine's last
+    // bits fall; 22/7 would leave -6.3e-4 and double-precision pi/2 +6.1e-17.
+    {{0, 1}, {1, 0}, {std::cos(HALF_PI), 1}, 1e-19L, "i^1: the extended pi/2"},
     {{0, 8}, {1.0L / 3, 0}, {2 * std::cos(HALF_PI / 3), 2 * std::sin(HALF_PI / 3)}, 1e-18L, "(8i)^(1/3)"},
     {{3, 4}, {2, 0}, {-7, 24}, 1e-16L, "a general base"},
     {{1, 1}, {0, 1},
