@@ -1,8 +1,355 @@
-// textio/numeric.cpp — complex operations, functions and the fault reports.
+// textio/numeric.cpp — the floating-point start-up, the complex functions and
+// the reports of arithmetic faults and math errors.
 #include "textio/numeric.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "textio/console.h"
+#include "textio/platform.h"
 
 namespace textio {
 
-void startFloatingPoint(bool (*)()) {}  // TODO(helper)
+namespace {
+
+// Inside a function overflow, underflow and inexact are masked, with a 64-bit
+// significand, rounding to nearest and affine infinity; invalid and zero-divide
+// keep the caller's masks. The special arguments are sorted out by class before
+// any arithmetic, so that neither of those can arise.
+constexpr std::uint16_t functionWord(std::uint16_t caller) {
+  return static_cast<std::uint16_t>(((caller | 0x0038) & ~0x0F00) | 0x1300);
+}
+static_assert(functionWord(RUN_CONTROL_WORD) == 0x133A);
+// The infinity-control bit means nothing to the 80387 and later units (their
+// infinity is always affine): a word that differs only there is no switch.
+constexpr std::uint16_t INFINITY_CONTROL = 0x1000;
+constexpr bool sameEffect(std::uint16_t a, std::uint16_t b) {
+  return ((a ^ b) & ~INFINITY_CONTROL & 0xFFFF) == 0;
+}
+constexpr std::uint16_t OVERFLOW_MASK = 0x0008;
+
+// Status word: exception flags, stack fault, and C1 (the direction of a stack fault).
+constexpr std::uint16_t INVALID_FLAG = 0x0001;
+constexpr std::uint16_t DENORMAL_FLAG = 0x0002;
+constexpr std::uint16_t ZERO_DIVIDE_FLAG = 0x0004;
+constexpr std::uint16_t OVERFLOW_FLAG = 0x0008;
+constexpr std::uint16_t UNDERFLOW_FLAG = 0x0010;
+constexpr std::uint16_t PRECISION_FLAG = 0x0020;
+constexpr std::uint16_t EXCEPTION_FLAGS = 0x003F;
+constexpr std::uint16_t STACK_FAULT = 0x0040;
+constexpr std::uint16_t CONDITION_C1 = 0x0200;
+constexpr std::uint16_t FSQRT_OPCODE = 0x01FA;  // D9 FA
+
+// π as the unit holds it, and π/2, π/4 rounded to a 64-bit significand (the
+// halvings are exact, so they are the same constant scaled).
+constexpr Extended PI_EXTENDED = 3.14159265358979323846264338327950288L;
+constexpr Extended HALF_PI = PI_EXTENDED / 2;
+constexpr Extended QUARTER_PI = PI_EXTENDED / 4;
+constexpr Extended LOG2_E = 1.44269504088896340735992468100189214L;
+constexpr Extended PARTIAL_LOSS_LIMIT = 134217728.0L;  // 2^27
+constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;   // 2^31
+constexpr Extended EXPONENT_LIMIT = 16384;             // |x · log2 e| from here on: 0 or OVERFLOW
+
+// A report is put together here and written with one call: it is used on the
+// way out of a fault, where nothing may allocate.
+class Report {
+ public:
+  void add(std::string_view text) {
+    std::size_t count = text.size() < sizeof bytes_ - used_ ? text.size() : sizeof bytes_ - used_;
+    std::memcpy(bytes_ + used_, text.data(), count);
+    used_ += count;
+  }
+  void addDigit(int digit) {
+    char text = static_cast<char>('0' + digit);
+    add(std::string_view(&text, 1));
+  }
+  void writeToStandardError() const { platform::writeBytes(platform::STDERR, bytes_, used_); }
+
+ private:
+  char bytes_[160];
+  std::size_t used_ = 0;
+};
+
+std::string_view mathErrorText(MathError kind) {
+  switch (kind) {
+    case MathError::domain: return ": DOMAIN error";
+    case MathError::sing: return ": SING error";
+    case MathError::overflow: return ": OVERFLOW error";
+    case MathError::tloss: return ": TLOSS error";
+    case MathError::underflow:
+    case MathError::ploss: break;
+  }
+  return {};
+}
+
+// Kinds 1..12 in order.
+constexpr std::string_view FAULT_TEXTS[] = {
+    "invalid",        "denormal",        "divide by 0", "overflow",   "underflow",
+    "inexact",        "unemulated",      "square root", "",           "stack overflow",
+    "stack underflow", "explicitly generated",
+};
+
+[[noreturn]] void onFault(std::uint16_t statusWord, std::uint16_t controlWord, std::uint16_t opcode) {
+  const int number = static_cast<int>(faultKind(statusWord, controlWord, opcode));
+  Report report;
+  report.add("\r\nrun-time error M61");
+  report.addDigit(number / 10);
+  report.addDigit(number % 10);
+  report.add(": MATH\r\n- floating-point error: ");
+  report.add(FAULT_TEXTS[number - 1]);
+  report.add("\r\n");
+  report.writeToStandardError();
+  endProcess(128 + number);
+}
+
+[[noreturn]] void fatalMathError(MathError kind, std::string_view name) {
+  mathError(kind, name);
+  endProcess(1);  // not reached: the fatal kinds end the run in mathError
+}
+
+// The control word a function runs under, from `maskOverflow` (or from the
+// start, when the caller's word differs in more than the overflow mask) to the
+// return. A load of a different control word costs some units more than the
+// rest of a function, so paths that cannot overflow stay on the caller's word,
+// which then differs from the function's in nothing that can matter. The flags
+// raised inside are dropped before the caller's word comes back, so that none
+// of them surfaces as a fault of the caller's.
+class FunctionEnvironment {
+ public:
+  FunctionEnvironment() : saved_(platform::controlWord()), own_(functionWord(saved_)) {
+    if (!sameEffect(saved_ | OVERFLOW_MASK, own_)) maskOverflow();
+  }
+  ~FunctionEnvironment() {
+    platform::clearFloatingPointExceptions();
+    if (switched_) platform::setControlWord(saved_);
+  }
+  FunctionEnvironment(const FunctionEnvironment&) = delete;
+  FunctionEnvironment& operator=(const FunctionEnvironment&) = delete;
+
+  void maskOverflow() {
+    if (switched_ || sameEffect(own_, saved_)) return;
+    platform::setControlWord(own_);
+    switched_ = true;
+  }
+
+ private:
+  std::uint16_t saved_;
+  std::uint16_t own_;
+  bool switched_ = false;
+};
+
+enum class PartClass { finite, zero, nan, infinite };
+
+// From the bits, so that no comparison can raise an exception: the exponent
+// field, and the explicit integer bit of the significand. Subnormal parts
+// count as zero; encodings the unit rejects as operands count as NaN.
+PartClass classOf(Extended x) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &x, sizeof bytes);
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&signAndExponent, bytes + sizeof significand, sizeof signAndExponent);
+  const unsigned exponent = signAndExponent & 0x7FFFu;
+  const bool integerBit = (significand >> 63) != 0;
+  if (exponent == 0) return PartClass::zero;
+  if (!integerBit) return PartClass::nan;
+  if (exponent == 0x7FFF) return (significand << 1) == 0 ? PartClass::infinite : PartClass::nan;
+  return PartClass::finite;
+}
+
+// Below this size a part's square, and the sum of two such squares, stay
+// within the extended range.
+constexpr Extended SQUARE_LIMIT = 0x1p8191L;
+
+// x² + y² needs the function's own word only for parts this large.
+void prepareSquares(FunctionEnvironment& environment, Complex z) {
+  if (fabsl(z.re) >= SQUARE_LIMIT || fabsl(z.im) >= SQUARE_LIMIT) environment.maskOverflow();
+}
+
+// The special arguments common to the complex functions: a NaN part is a
+// DOMAIN error, otherwise an infinite part an OVERFLOW error. Gives z with its
+// zero-class parts made exact zeros of the same sign.
+Complex ordinaryArgument(Complex z, std::string_view name) {
+  const PartClass x = classOf(z.re);
+  const PartClass y = classOf(z.im);
+  if (x == PartClass::nan || y == PartClass::nan) fatalMathError(MathError::domain, name);
+  if (x == PartClass::infinite || y == PartClass::infinite) fatalMathError(MathError::overflow, name);
+  return {x == PartClass::zero ? copysignl(0, z.re) : z.re, y == PartClass::zero ? copysignl(0, z.im) : z.im};
+}
+
+// sin y and cos y from the unit's own instruction, which reduces y against
+// its internal π; |y| stays far below the 2^63 it accepts.
+void sineAndCosine(Extended y, Extended& sine, Extended& cosine) {
+  Extended s;
+  Extended c;
+  asm("fsincos" : "=t"(c), "=u"(s) : "0"(y));
+  sine = s;
+  cosine = c;
+}
+
+// e^x as 2^(x · log2 e), t formed in extended precision; 0 for t at or below
+// -16384, an OVERFLOW error at or above +16384.
+Extended exponentialOf(Extended x, std::string_view name) {
+  if (x == 0) return 1;
+  const Extended t = x * LOG2_E;
+  if (fabsl(t) >= EXPONENT_LIMIT) {
+    if (x < 0) return 0;
+    fatalMathError(MathError::overflow, name);
+  }
+  return exp2l(t);
+}
+
+// (ln |z|, Arg z) for finite z, not both parts zero.
+Complex logarithmOf(Complex z, std::string_view name) {
+  const Extended x = z.re;
+  const Extended y = z.im;
+  if (y == 0) return {logl(fabsl(x)), x > 0 ? 0 : PI_EXTENDED};  // whatever the sign of the zero
+  if (x == 0) return {logl(fabsl(y)), copysignl(HALF_PI, y)};
+  const Extended square = x * x + y * y;
+  if (square == HUGE_VALL) fatalMathError(MathError::overflow, name);
+  const Extended ax = fabsl(x);
+  const Extended ay = fabsl(y);
+  Extended theta = ax < ay ? HALF_PI - atanl(ax / ay) : atanl(ay / ax);
+  if (x < 0) theta = PI_EXTENDED - theta;
+  if (y < 0) theta = -theta;
+  return {logl(sqrtl(square)), theta};
+}
+
+}  // namespace
+
+FloatingPointError faultKind(std::uint16_t statusWord, std::uint16_t controlWord, std::uint16_t opcode) {
+  const std::uint16_t pending = statusWord & static_cast<std::uint16_t>(~controlWord) & EXCEPTION_FLAGS;
+  if ((pending & INVALID_FLAG) != 0) {
+    if ((statusWord & STACK_FAULT) != 0)
+      return (statusWord & CONDITION_C1) != 0 ? FloatingPointError::stackOverflow
+                                              : FloatingPointError::stackUnderflow;
+    if (opcode == FSQRT_OPCODE) return FloatingPointError::squareRoot;
+    return FloatingPointError::invalid;
+  }
+  if ((pending & ZERO_DIVIDE_FLAG) != 0) return FloatingPointError::divideByZero;
+  if ((pending & OVERFLOW_FLAG) != 0) return FloatingPointError::overflow;
+  if ((pending & UNDERFLOW_FLAG) != 0) return FloatingPointError::underflow;
+  if ((pending & PRECISION_FLAG) != 0) return FloatingPointError::inexact;
+  if ((pending & DENORMAL_FLAG) != 0) return FloatingPointError::denormal;
+  return FloatingPointError::unemulated;
+}
+
+void mathError(MathError kind, std::string_view name) {
+  if (kind == MathError::underflow || kind == MathError::ploss) return;
+  Report report;
+  report.add("\r\nrun-time error M620");
+  report.addDigit(static_cast<int>(kind));
+  report.add(": MATH\r\n- ");
+  report.add(name);
+  report.add(mathErrorText(kind));
+  report.add("\r\n");
+  report.writeToStandardError();
+  endProcess(1);
+}
+
+Complex cexp(Complex z, std::string_view name) {
+  FunctionEnvironment environment;
+  const Complex w = ordinaryArgument(z, name);
+  const Extended y = w.im;
+  const Extended size = fabsl(y);
+  if (size > TOTAL_LOSS_LIMIT) fatalMathError(MathError::tloss, name);
+  if (size > PARTIAL_LOSS_LIMIT) mathError(MathError::ploss, name);
+  Extended cosine = 1;
+  Extended sine = y;  // sin ±0 = ±0
+  if (y != 0) sineAndCosine(y, sine, cosine);
+  const Extended scale = exponentialOf(w.re, name);
+  return {scale * cosine, scale * sine};
+}
+
+Complex clog(Complex z, std::string_view name) {
+  FunctionEnvironment environment;
+  const Complex w = ordinaryArgument(z, name);
+  if (w.re == 0 && w.im == 0) fatalMathError(MathError::domain, name);
+  prepareSquares(environment, w);
+  return logarithmOf(w, name);
+}
+
+Complex csqrt(Complex z, std::string_view name) {
+  FunctionEnvironment environment;
+  const Complex w = ordinaryArgument(z, name);
+  const Extended x = w.re;
+  const Extended y = w.im;
+  if (x == 0 && y == 0) return {0, 0};
+  // √|t| × (cos π/4, ±sin π/4), the form the impedance of a layer takes
+  if (x == 0) {
+    const Extended root = sqrtl(fabsl(y) / 2);
+    return {root, copysignl(root, y)};
+  }
+  // On the real axis half the argument is 0 or π/2 exactly.
+  if (y == 0) return x > 0 ? Complex{sqrtl(x), 0} : Complex{0, sqrtl(-x)};
+  // Elsewhere: the logarithm, both parts halved, the exponential.
+  prepareSquares(environment, w);
+  const Complex L = logarithmOf(w, name);
+  const Extended root = exponentialOf(L.re / 2, name);
+  const Extended half = L.im / 2;
+  // Half the argument lies within ±π/2. Above π/4 its cosine is taken as the
+  // sine of what is left to π/2, measured against the same extended π/2 the
+  // argument was built from: the real part can then never come out negative.
+  Extended cosine;
+  Extended sine;
+  const Extended size = fabsl(half);
+  if (size > QUARTER_PI) {
+    const Extended rest = HALF_PI - size;  // exact
+    sineAndCosine(rest, cosine, sine);     // cos(half) = sin(rest), |sin(half)| = cos(rest)
+    sine = copysignl(sine, half);
+  } else {
+    sineAndCosine(half, sine, cosine);
+  }
+  return {root * cosine, root * sine};
+}
+
+Extended cabs(Complex z, std::string_view name) {
+  FunctionEnvironment environment;
+  const Complex w = ordinaryArgument(z, name);
+  if (w.re == 0 && w.im == 0) return 0;
+  // No scaling: the extended range holds the square of every single or double.
+  prepareSquares(environment, w);
+  const Extended modulus = sqrtl(w.re * w.re + w.im * w.im);
+  if (modulus == HUGE_VALL) fatalMathError(MathError::overflow, name);
+  return modulus;
+}
+
+Extended atan(Extended x, std::string_view name) {
+  FunctionEnvironment environment;
+  switch (classOf(x)) {
+    case PartClass::nan: fatalMathError(MathError::domain, name);
+    case PartClass::infinite: return copysignl(HALF_PI, x);
+    case PartClass::zero: return x;
+    case PartClass::finite: break;
+  }
+  const Extended size = fabsl(x);
+  const Extended angle = size > 1 ? HALF_PI - atanl(1 / size) : atanl(size);
+  return x < 0 ? -angle : angle;
+}
+
+OverflowMasked::OverflowMasked() : saved_(platform::controlWord()) {
+  platform::setControlWord(static_cast<std::uint16_t>(saved_ | OVERFLOW_MASK));
+}
+
+OverflowMasked::~OverflowMasked() {
+  platform::clearFloatingPointExceptions();
+  platform::setControlWord(saved_);
+}
+
+void startFloatingPoint(bool (*unitPresent)()) {
+  const bool present = unitPresent != nullptr ? unitPresent() : platform::hasFloatingPointUnit();
+  if (!present) {
+    Report report;
+    report.add("\r\nrun-time error R6002\r\n- floating-point support not loaded\r\n");
+    report.writeToStandardError();
+    endProcess(255);
+  }
+  platform::resetFloatingPointUnit();
+  platform::armFloatingPointTraps(onFault);
+  platform::setControlWord(RUN_CONTROL_WORD);
+}
 
 }  // namespace textio

@@ -2,6 +2,7 @@
 // functions, and the reports of arithmetic faults and math errors.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -21,22 +22,42 @@ inline float roundToSingle(Extended x) {
   return stored;
 }
 
-// A complex value in extended precision, real part first.
+// A complex value in extended precision, real part first. A real operand x of
+// a complex operation is the complex (x, 0).
 struct Complex {
   Extended re = 0;
   Extended im = 0;
+
+  constexpr Complex() = default;
+  constexpr Complex(Extended realPart, Extended imaginaryPart = 0) : re(realPart), im(imaginaryPart) {}
 };
 
-// The textbook formulas, left operand as written first, no scaling.
-Complex operator+(Complex a, Complex b);
-Complex operator-(Complex a, Complex b);
-Complex operator*(Complex a, Complex b);
+namespace detail {
+// Makes `later` depend on `earlier`, so that nothing computed from `later` can
+// be scheduled before `earlier` exists. Costs no instruction.
+inline void orderAfter(Extended& later, Extended earlier) { asm("" : "+t"(later) : "u"(earlier)); }
+}  // namespace detail
+
+// The textbook formulas, left operand as written first, no scaling; the result
+// is carried unrounded.
+inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+inline Complex operator*(Complex a, Complex b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
 // The imaginary quotient is formed first: with a (0, 0) divisor the fault is
 // "invalid", never "divide by 0".
-Complex operator/(Complex a, Complex b);
+inline Complex operator/(Complex a, Complex b) {
+  const Extended s = b.re * b.re + b.im * b.im;
+  const Extended im = (a.im * b.re - a.re * b.im) / s;
+  Extended reNumerator = a.re * b.re + a.im * b.im;
+  detail::orderAfter(reNumerator, im);
+  return {reNumerator / s, im};
+}
 
 // The functions. Each takes its argument unrounded and gives an unrounded
-// result; a math error ends the run with the report under `name`.
+// result; a math error ends the run with the report under `name`. Inside them
+// no exception traps; they leave the caller's control word and no flags.
 Complex csqrt(Complex z, std::string_view name = "csqrt");
 Complex cexp(Complex z, std::string_view name = "cexp");
 Complex clog(Complex z, std::string_view name = "clog");
@@ -49,8 +70,31 @@ enum class MathError { domain = 1, sing = 2, overflow = 3, underflow = 4, tloss 
 // 6 return without a message.
 void mathError(MathError kind, std::string_view name);
 
+// The floating-point error kinds of ordinary arithmetic, numbered as reported
+// (exit status 128 plus the number).
+enum class FloatingPointError {
+  invalid = 1,
+  denormal = 2,
+  divideByZero = 3,
+  overflow = 4,
+  underflow = 5,
+  inexact = 6,
+  unemulated = 7,
+  squareRoot = 8,
+  unnamed = 9,
+  stackOverflow = 10,
+  stackUnderflow = 11,
+  explicitlyGenerated = 12,
+};
+// The kind a trap reports, from the unit's status and control words as they
+// were at the fault and the opcode of the faulting instruction (the 11 bits the
+// unit keeps). Of several pending exceptions the first of stack underflow,
+// stack overflow, square root, invalid, divide by 0, overflow, underflow,
+// inexact is named; anything else is "unemulated".
+FloatingPointError faultKind(std::uint16_t statusWord, std::uint16_t controlWord, std::uint16_t opcode);
+
 // While one of these lives, an overflow in ordinary arithmetic gives an
-// infinity instead of ending the run.
+// infinity instead of ending the run. Its end drops the flags raised meanwhile.
 class OverflowMasked {
  public:
   OverflowMasked();
@@ -67,5 +111,8 @@ class OverflowMasked {
 // and its faults reported as floating-point errors. `unitPresent` is the check
 // for the unit (the processor's own answer when null).
 void startFloatingPoint(bool (*unitPresent)() = nullptr);
+
+// The control word of the whole run.
+constexpr std::uint16_t RUN_CONTROL_WORD = 0x1332;
 
 }  // namespace textio

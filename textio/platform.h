@@ -49,13 +49,20 @@ const char* argument(int index);
 
 // The x87 unit.
 bool hasFloatingPointUnit();
+// The control word's documented fields (masks, precision, rounding, infinity).
 std::uint16_t controlWord();
+// Loading the control word first delivers an unmasked exception still pending.
 void setControlWord(std::uint16_t word);
+std::uint16_t statusWord();
+// Drops the exception flags, after delivering an unmasked exception still
+// pending: a fault is never lost by clearing.
 void clearFloatingPointExceptions();
 void resetFloatingPointUnit();
 // Unmasked x87 exceptions end up in onFault with the unit's status and control
-// words as they were when the exception was raised.
-using FaultHandler = void (*)(std::uint16_t statusWord, std::uint16_t controlWord);
+// words as they were when the exception was raised, and the opcode of the
+// instruction that raised it (its 11 significant bits: the low three bits of
+// the first byte, then the second byte). onFault must not return.
+using FaultHandler = void (*)(std::uint16_t statusWord, std::uint16_t controlWord, std::uint16_t opcode);
 void armFloatingPointTraps(FaultHandler onFault);
 
 [[noreturn]] void exitProcess(int code);

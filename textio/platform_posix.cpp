@@ -46,16 +46,21 @@ OpenResult openWith(const char* path, int flags) {
   return {fd, OpenFailure::none};
 }
 
+// Runs on the kernel's fresh unit state; the faulting one is in the context.
 void onSigfpe(int, siginfo_t*, void* context) {
   auto* uc = static_cast<ucontext_t*>(context);
   std::uint16_t status = 0;
   std::uint16_t control = 0;
+  std::uint16_t opcode = 0;
   if (uc != nullptr && uc->uc_mcontext.fpregs != nullptr) {
     status = uc->uc_mcontext.fpregs->swd;
     control = uc->uc_mcontext.fpregs->cwd;
+    opcode = static_cast<std::uint16_t>(uc->uc_mcontext.fpregs->fop & 0x07FF);
   }
+  // Every exception masked from here on: the report and the closing of the
+  // files must not fault a second time while this signal is blocked.
   resetFloatingPointUnit();
-  if (faultHandler != nullptr) faultHandler(status, control);
+  if (faultHandler != nullptr) faultHandler(status, control, opcode);
   _exit(135);
 }
 
@@ -165,12 +170,19 @@ bool hasFloatingPointUnit() {
 std::uint16_t controlWord() {
   std::uint16_t word;
   asm volatile("fnstcw %0" : "=m"(word));
-  return word;
+  // The documented fields only: reserved bit 6 reads as 1 whatever was loaded.
+  return static_cast<std::uint16_t>(word & 0x1F3F);
 }
 
 void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
-void clearFloatingPointExceptions() { asm volatile("fnclex"); }
+std::uint16_t statusWord() {
+  std::uint16_t word;
+  asm volatile("fnstsw %0" : "=m"(word));
+  return word;
+}
+
+void clearFloatingPointExceptions() { asm volatile("fclex"); }
 
 void resetFloatingPointUnit() { asm volatile("fninit"); }
 
