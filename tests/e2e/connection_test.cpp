@@ -1,0 +1,453 @@
+// tests/e2e/connection_test.cpp — connecting a report unit: where its name
+// comes from, devices, opening, replacing old content, and the failures, each
+// run as a whole program in a child in a fresh directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/process.h"
+#include "tests/support/report_probe.h"
+#include "textio/console.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string PROMPT(PROBE_PROMPT);
+const std::string QUESTION = "File name missing or blank - please enter file name\r\nUNIT 2? ";
+const std::string STOP = "\r\nStop - Program terminated.\r\n";
+// After the stop message the line left open by the prompt is ended once more.
+const std::string STOP_END = STOP + "\r\n";
+// The probe report on a terminal: each record's first byte is carriage
+// control (" " and "X" a new line, "0" an empty line first) and not shown.
+const std::string REPORT_ON_TERMINAL = "alpha\r\nbeta  1.50 -2.25\r\n\r\ngamma";
+
+const bool RUNNING_AS_ROOT = ::geteuid() == 0;
+
+struct Scene {
+  std::vector<std::string> args{};
+  std::string input{};
+  std::function<void()> before{};  // in the child, before start-up: limits, privileges, handles
+  int rows = 0;
+  int units = 1;
+};
+
+// The probe program run in a child: its prompt, its report, the stop.
+RunResult runProbe(const TempDir& dir, const Scene& scene) {
+  RunOptions options;
+  options.timeoutSeconds = 20;
+  return runInChild(scene.input, [&] {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(90);
+    // As in a program just started: only the standard handles are open, so
+    // standard input ends when the test closes its end.
+    for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    if (scene.before) scene.before();
+    std::vector<std::string> words = scene.args;
+    std::string program = "probe";
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    textio::startConsole(static_cast<int>(argv.size() - 1), argv.data());
+    textio::listWrite({PROBE_PROMPT});
+    writeProbeReport(scene.rows, scene.units);
+    textio::stopRun();
+  }, options);
+}
+
+std::set<std::string> entriesOf(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The one report of a run-time error, with a message text of one line.
+void expectReport(const std::string& err, int code, const std::string& statement,
+                  const std::string& name) {
+  const std::string head = "\r\nrun-time error F" + std::to_string(code) + ": " + statement + "(" + name + ")\r\n- ";
+  ASSERT_GE(err.size(), head.size() + 3) << err;
+  EXPECT_EQ(err.substr(0, head.size()), head);
+  EXPECT_EQ(err.substr(err.size() - 2), "\r\n");
+  std::string text = err.substr(head.size(), err.size() - head.size() - 2);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << err;
+}
+
+void dropToNobody() {
+  if (!RUNNING_AS_ROOT) return;
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(91);
+}
+
+void limitFileSize(rlim_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{bytes, bytes};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(92);
+}
+
+// Standard handle 4, the printer, on a file of the directory.
+void printerOn(const char* name) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::dup2(fd, 4) < 0) ::_exit(93);
+  if (fd != 4) ::close(fd);
+}
+
+struct NameCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  std::string file;  // the one entry of the directory afterwards
+  std::string out;
+};
+
+TEST(Connection, TheNameComesFromTheArgumentOrTheQuestion) {
+  const std::string a80(80, 'a');
+  const NameCase cases[] = {
+      {"the first argument names the file, later ones are ignored", {"out.txt", "more.txt"}, "",
+       "out.txt", PROMPT + STOP_END},
+      {"blanks around the argument are removed", {"  out.txt  "}, "", "out.txt", PROMPT + STOP_END},
+      {"a tab is no blank", {"\tout.txt"}, "", "\tout.txt", PROMPT + STOP_END},
+      {"an argument is cut to 80 bytes", {a80 + "bcdefghij"}, "", a80, PROMPT + STOP_END},
+      {"without an argument: the line is ended, empty and blank answers ask again, the answer is trimmed",
+       {}, "\n   \n  out.txt  \n", "out.txt", PROMPT + "\r\n" + QUESTION + QUESTION + QUESTION + STOP_END},
+      {"a blank argument is used up and asks on the prompt's own line", {"   ", "other.txt"},
+       "out.txt\n", "out.txt", PROMPT + QUESTION + STOP_END},
+      {"cut before trimming: 80 blanks and a name ask", {std::string(80, ' ') + "late.txt"},
+       "out.txt\n", "out.txt", PROMPT + QUESTION + STOP_END},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult run = runProbe(dir, {.args = c.args, .input = c.input});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(entriesOf(dir), std::set<std::string>{c.file});
+    EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
+  }
+}
+
+TEST(Connection, AnExistingLongerFileHoldsExactlyTheNewReport) {
+  for (const char* source : {"argument", "answer"}) {
+    SCOPED_TRACE(source);
+    TempDir dir;
+    writeFile(dir.file("out.txt"), std::string(5000, 'z') + "\r\n");
+    Scene scene;
+    if (std::string(source) == "argument") scene.args = {"out.txt"};
+    else scene.input = "out.txt\n";
+    RunResult run = runProbe(dir, scene);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(readFile(dir.file("out.txt")), probeReportFile());
+  }
+}
+
+TEST(Connection, ANewFileIsAnOrdinaryFileMadeWithTheUsualPermissions) {
+  for (mode_t mask : {mode_t{0}, mode_t{027}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    RunResult run = runProbe(dir, {.args = {"out.txt"}, .before = [mask] { ::umask(mask); }});
+    EXPECT_EQ(run.code, 0);
+    struct stat info;
+    ASSERT_EQ(::stat(dir.file("out.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+  }
+}
+
+struct OpenFailureCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const TempDir&)> setup;
+  std::function<void()> before;
+  int code;
+  std::string name;  // as the report shows it
+  const char* unlessExists = nullptr;  // a device whose presence changes the outcome
+};
+
+TEST(Connection, AnOpenFailureEndsTheRunAndNothingIsAskedAgain) {
+  // The privileges are dropped as root, where a read-only mode binds nobody.
+  auto readOnly = [](const TempDir& dir) {
+    writeFile(dir.file("out.txt"), "old\r\n");
+    ::chmod(dir.file("out.txt").c_str(), 0444);
+    ::chmod(dir.path().c_str(), 0755);
+  };
+  const OpenFailureCase cases[] = {
+      {"a read-only file", {"out.txt"}, readOnly, dropToNobody, 6414, "out.txt"},
+      {"a directory", {"adir"}, [](const TempDir& dir) { std::filesystem::create_directory(dir.file("adir")); },
+       {}, 6414, "adir"},
+      {"a directory that does not exist", {"nodir/out.txt"}, {}, {}, 6416, "nodir/out.txt"},
+      {"the name as connected, trimmed", {"  nodir/x.txt  "}, {}, {}, 6416, "nodir/x.txt"},
+      {"too many open files", {"out.txt"}, {},
+       [] {
+         rlimit limit{3, 3};
+         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(94);
+       },
+       6417, "out.txt"},
+      {"the printer without handle 4 is the first printer device", {"prn"}, {}, [] { ::close(4); }, 6416,
+       "prn", "/dev/lp0"},
+      {"a printer device, its extension removed", {"lpt2.lst"}, {}, {}, 6416, "lpt2", "/dev/lp1"},
+  };
+  for (const OpenFailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unlessExists != nullptr && fileExists(c.unlessExists)) {
+      std::cerr << "row not applicable here: " << c.unlessExists << " exists\n";
+      continue;
+    }
+    TempDir dir;
+    if (c.setup) c.setup(dir);
+    std::set<std::string> before = entriesOf(dir);
+    const bool hadFile = std::filesystem::is_regular_file(dir.file(c.name));
+    std::string old = hadFile ? readFile(dir.file(c.name)) : "";
+    RunResult run = runProbe(dir, {.args = c.args, .before = c.before});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, PROMPT + "\r\n");
+    expectReport(run.err, c.code, "OPEN", c.name);
+    EXPECT_EQ(entriesOf(dir), before);
+    if (hadFile) { EXPECT_EQ(readFile(dir.file(c.name)), old); }
+  }
+}
+
+TEST(Connection, TheReadOnlyCaseIsRunWithPrivilegesThatCanWriteAWritableFile) {
+  // The counterpart of the read-only row: the same user, the same directory
+  // rights, the file writable: the report is written.
+  TempDir dir;
+  writeFile(dir.file("out.txt"), "old\r\n");
+  ::chmod(dir.file("out.txt").c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0755);
+  RunResult run = runProbe(dir, {.args = {"out.txt"}, .before = dropToNobody});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(dir.file("out.txt")), probeReportFile());
+}
+
+TEST(Connection, EndOfInputWhileAskingIsAnOpenError) {
+  TempDir dir;
+  RunResult run = runProbe(dir, {});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, PROMPT + "\r\n" + QUESTION + "\r\n");
+  expectReport(run.err, 6501, "OPEN", "");
+  EXPECT_TRUE(entriesOf(dir).empty());
+}
+
+struct WriteFailureCase {
+  const char* what;
+  std::string name;
+  int rows;
+  std::function<void()> before;
+  int code;
+  std::string statement;
+  std::string out;
+  std::size_t kept;  // bytes of the report that stay in the file
+};
+
+TEST(Storing, AFailedWriteKeepsTheBuffersWrittenBefore) {
+  const WriteFailureCase cases[] = {
+      {"a full device, the report within one buffer: lost at the close", "/dev/full", 0, {}, 6422,
+       "CLOSE", PROMPT + STOP_END, 0},
+      {"a full device, a longer report: fails in its statement", "/dev/full", 300, {}, 6422, "WRITE",
+       PROMPT + "\r\n", 0},
+      {"a size limit: the third buffer fails in its statement", "out.txt", 300,
+       [] { limitFileSize(2048); }, 6422, "WRITE", PROMPT + "\r\n", 2048},
+      {"a size limit: the last part fails at the close", "out.txt", 150, [] { limitFileSize(2048); },
+       6422, "CLOSE", PROMPT + STOP_END, 2048},
+  };
+  for (const WriteFailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string whole = probeReportFile(c.rows);
+    ASSERT_GT(whole.size(), c.kept);
+    TempDir dir;
+    RunResult run = runProbe(dir, {.args = {c.name}, .before = c.before, .rows = c.rows});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, c.out);
+    expectReport(run.err, c.code, c.statement, c.name);
+    if (c.name == "out.txt") { EXPECT_EQ(readFile(dir.file(c.name)), whole.substr(0, c.kept)); }
+  }
+}
+
+TEST(Storing, AWriteRefusedByADeviceEndsTheStatement) {
+  // The printer handle is a pipe nobody reads any more.
+  TempDir dir;
+  RunResult run = runProbe(dir, {.args = {"prn"}, .before = [] {
+                                   int ends[2];
+                                   if (::pipe(ends) != 0 || ::dup2(ends[1], 4) < 0) ::_exit(95);
+                                   ::close(ends[0]);
+                                   if (ends[1] != 4) ::close(ends[1]);
+                                 }});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, PROMPT + "\r\n");
+  expectReport(run.err, 6421, "WRITE", "prn");
+}
+
+struct DeviceCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  std::function<void()> before;
+  std::string out;
+  std::string err;
+  std::string printer;  // what reaches handle 4, on the file "printer" of the directory
+  std::string file{};   // a report file expected in the directory
+};
+
+TEST(Devices, DeviceNamesSendTheReportThroughCarriageControl) {
+  const std::string onConsole = PROMPT + "\r\n" + REPORT_ON_TERMINAL + STOP_END;
+  const std::string onItsOwn = REPORT_ON_TERMINAL + "\r\n";  // its line ended at the close
+  auto printer = [] { printerOn("printer"); };
+  const DeviceCase cases[] = {
+      {"nul discards the report", {"nul"}, "", {}, PROMPT + STOP_END, "", ""},
+      {"NUL with an extension", {"NUL.DAT"}, "", {}, PROMPT + STOP_END, "", ""},
+      {"con is the console unit: it shares the open line", {"con"}, "", {}, onConsole, "", ""},
+      {"CON given as the answer", {}, "CON\n", {},
+       PROMPT + "\r\n" + QUESTION + "\r\n" + REPORT_ON_TERMINAL + STOP_END, "", ""},
+      {"user is the console", {"user"}, "", {}, onConsole, "", ""},
+      {"USER with an extension", {"USER.TXT"}, "", {}, onConsole, "", ""},
+      {"err is standard error", {"err"}, "", {}, PROMPT + STOP_END, onItsOwn, ""},
+      {"Err.lst is standard error", {"Err.lst"}, "", {}, PROMPT + STOP_END, onItsOwn, ""},
+      {"prn is handle 4 when it is open", {"prn"}, "", printer, PROMPT + STOP_END, "", onItsOwn},
+      {"LPT1.TXT is handle 4 too", {"LPT1.TXT"}, "", printer, PROMPT + STOP_END, "", onItsOwn},
+      {"a five-byte base name is a file", {"conxx.txt"}, "", {}, PROMPT + STOP_END, "", "", "conxx.txt"},
+      {"a two-byte base name is a file", {"co.n"}, "", {}, PROMPT + STOP_END, "", "", "co.n"},
+      {"only the last extension is removed", {"nul.a.b"}, "", {}, PROMPT + STOP_END, "", "", "nul.a.b"},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult run = runProbe(dir, {.args = c.args, .input = c.input, .before = c.before});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    std::set<std::string> expected;
+    if (c.before) expected.insert("printer");
+    if (!c.file.empty()) expected.insert(c.file);
+    EXPECT_EQ(entriesOf(dir), expected);
+    if (c.before) { EXPECT_EQ(readFile(dir.file("printer")), c.printer); }
+    if (!c.file.empty()) { EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile()); }
+  }
+}
+
+std::string probePath() {
+  const char* path = std::getenv("REPORT_PROBE");
+  if (path == nullptr) throw std::runtime_error("REPORT_PROBE is not set");
+  return path;
+}
+
+TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
+  struct TerminalCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> typed;
+    std::string out;
+    std::string file;
+  };
+  // Typed lines come back as the terminal's echo, its line end a bare LF here.
+  const TerminalCase cases[] = {
+      {"CON as the argument", {"CON"}, {}, PROMPT + "\r\n" + REPORT_ON_TERMINAL + STOP_END, ""},
+      {"con as the answer", {}, {"con\n"},
+       PROMPT + "\r\n" + QUESTION + "con\n" + "\r\n" + REPORT_ON_TERMINAL + STOP_END, ""},
+      {"a file named by the answer", {}, {"out.txt\n"}, PROMPT + "\r\n" + QUESTION + "out.txt\n" + STOP_END,
+       "out.txt"},
+      {"a file named by the argument", {"out.txt"}, {}, PROMPT + STOP_END, "out.txt"},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    options.timeoutSeconds = 20;
+    RunResult run = runOnTerminal(probePath(), c.args, c.typed, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    if (!c.file.empty()) {
+      EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
+    } else {
+      EXPECT_TRUE(entriesOf(dir).empty());
+    }
+  }
+}
+
+struct TwoUnitCase {
+  const char* what;
+  std::vector<std::string> args;
+  int code;
+  std::string name;  // of the unit that cannot be connected
+};
+
+TEST(Connection, AFileCannotBeConnectedToTwoUnits) {
+  // Unit 2 connects the first name and unit 11 the second.
+  const TwoUnitCase cases[] = {
+      {"the same name in another case", {"out.txt", "OUT.TXT"}, 6413, "OUT.TXT"},
+      {"another path to the same file", {"out.txt", "./out.txt"}, 6413, "./out.txt"},
+      {"an absolute path to it", {"out.txt", "ABSOLUTE"}, 6413, "ABSOLUTE"},
+      {"the console twice", {"con", "CON"}, 6413, "CON"},
+      {"USER is the console's own name CON", {"user", "CON"}, 6413, "CON"},
+      {"the same name in another directory", {"out.txt", "sub/out.txt"}, 0, ""},
+      {"the null device may be connected twice", {"nul", "NUL"}, 0, ""},
+  };
+  for (const TwoUnitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    std::vector<std::string> args = c.args;
+    std::string name = c.name;
+    if (args[1] == "ABSOLUTE") args[1] = name = dir.file("out.txt");
+    RunResult run = runProbe(dir, {.args = args, .units = 2});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, c.code == 0 ? 0 : 1);
+    if (c.code != 0) {
+      expectReport(run.err, c.code, "OPEN", name);
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+    if (args[0] == "out.txt") { EXPECT_EQ(readFile(dir.file("out.txt")), probeReportFile()); }
+    if (c.code == 0 && args[1] == "sub/out.txt") { EXPECT_EQ(readFile(dir.file("sub/out.txt")), " unit 11.\r\n"); }
+  }
+}
+
+TEST(Connection, TwentyUnitsCanBeConnectedAndNoMore) {
+  for (int units : {20, 21}) {
+    SCOPED_TRACE(units);
+    TempDir dir;
+    std::vector<std::string> args;
+    for (int i = 1; i <= units; ++i) args.push_back("f" + std::to_string(i));
+    RunResult run = runProbe(dir, {.args = args, .units = units});
+    ASSERT_FALSE(run.timedOut);
+    if (units == 20) {
+      EXPECT_EQ(run.code, 0);
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.code, 1);
+      expectReport(run.err, 6418, "OPEN", "f21");
+    }
+    EXPECT_EQ(readFile(dir.file("f1")), probeReportFile());
+    for (int i = 2; i <= 20; ++i) {
+      int unit = FIRST_EXTRA_UNIT + i - 2;
+      EXPECT_EQ(readFile(dir.file("f" + std::to_string(i))), " unit " + std::to_string(unit) + ".\r\n");
+    }
+  }
+}
+
+}  // namespace
