@@ -1,0 +1,293 @@
+// fuzz/listread_fuzz.cpp — the free-form input statement on arbitrary console
+// bytes, with the item lists the programs read, and on generated numbers whose
+// values are known beforehand.
+//
+// The first byte chooses the case; its top bit makes the console a keyboard.
+//   0  one integer (the layer count)
+//   1  an array of 0 to 10 reals (the resistivities or thicknesses)
+//   2  four reals (R0, m, c, tau)
+//   3  the whole layered-model dialog: a count, then that many reals, then one fewer
+//   4  one generated integer token, value checked
+//   5  four generated real tokens, values checked
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_run.h"
+#include "textio/console.h"
+
+namespace {
+
+constexpr int READ_ERRORS[] = {6100, 6101, 6102, 6103, 6104, 6302, 6303, 6500, 6501, 6502, 6503, 6504};
+constexpr std::size_t CONSOLE_BUFFER = 132;
+
+char programName[] = "mtforward";
+char* commandLine[] = {programName, nullptr};
+
+struct Bytes {
+  const std::uint8_t* at;
+  std::size_t left;
+  std::uint8_t next() {
+    if (left == 0) return 0;
+    --left;
+    return *at++;
+  }
+};
+
+// After a statement the console unit must still describe its own buffer.
+void checkConsoleUnit() {
+  const textio::IoUnit& unit = textio::consoleInput();
+  FUZZ_CHECK(unit.last < static_cast<std::ptrdiff_t>(CONSOLE_BUFFER), "input index past the console buffer");
+  FUZZ_CHECK(unit.position <= CONSOLE_BUFFER, "input position past the console buffer");
+}
+
+// Any end of a run of input statements: orderly, or one READ report on CON.
+void checkEnd(int code, bool keyboard) {
+  const std::string& err = fuzzplatform::standardError();
+  FUZZ_CHECK(fuzzplatform::largestReadAsked() <= CONSOLE_BUFFER, "a console read asked for more than the buffer");
+  if (code == 0) {
+    FUZZ_CHECK(err.empty(), "an orderly end wrote to standard error");
+    return;
+  }
+  FUZZ_CHECK(code == 1, "an input statement ended with an exit code other than 0 or 1");
+  std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
+  FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report");
+  FUZZ_CHECK(report->statement == "READ" && report->unit == "CON", "the report names another statement or unit");
+  bool known = keyboard && report->code == 6407;
+  for (int number : READ_ERRORS) known = known || report->code == number;
+  FUZZ_CHECK(known, "the report's number is not one of the input errors");
+}
+
+fuzzcheck::IoReport reportOf() {
+  std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(fuzzplatform::standardError());
+  FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report");
+  return *report;
+}
+
+void arbitraryInput(int kind, bool keyboard, std::string input, std::uint8_t countByte) {
+  fuzzcheck::context() = "case " + std::to_string(kind) + (keyboard ? " on a keyboard" : "") +
+                         ", input: " + fuzzcheck::escaped(input);
+  fuzzplatform::Console console{std::move(input), keyboard};
+  int code = fuzzrun::run(console, 1, commandLine, [&] {
+    switch (kind) {
+      case 0: {
+        std::int32_t layerCount = 0;
+        textio::listRead({&layerCount});
+        break;
+      }
+      case 1: {
+        float values[10] = {};
+        textio::listRead({std::span<float>(values).first(countByte % 11u)});
+        break;
+      }
+      case 2: {
+        float R0 = 0, m = 0, c = 0, tau = 0;
+        textio::listRead({&R0, &m, &c, &tau});
+        break;
+      }
+      default: {
+        std::int32_t N = 0;
+        float resistivity[10] = {}, thickness[10] = {};
+        textio::listWrite({"tabaka say\x8Ds\x8D"});  // "tabaka sayısı", 13 bytes
+        textio::listRead({&N});
+        checkConsoleUnit();
+        if (N < 1 || N > 10) return;
+        textio::listWrite({"\x94zdiren\x87ler"});  // "özdirençler", 11 bytes
+        textio::listRead({std::span<float>(resistivity).first(static_cast<std::size_t>(N))});
+        checkConsoleUnit();
+        textio::listWrite({"tabaka kal\x8Dnl\x8Dklar\x8D"});  // "tabaka kalınlıkları", 19 bytes
+        textio::listRead({std::span<float>(thickness).first(static_cast<std::size_t>(N - 1))});
+        break;
+      }
+    }
+    checkConsoleUnit();
+  });
+  checkEnd(code, keyboard);
+  if (kind != 3) FUZZ_CHECK(fuzzplatform::standardOutput().empty(), "an input statement with no prompt wrote output");
+}
+
+// One decimal integer token: an optional sign and up to 22 digits.
+void generatedInteger(Bytes bytes) {
+  std::string token;
+  std::uint8_t sign = bytes.next() % 3;
+  if (sign == 1) token += '+';
+  if (sign == 2) token += '-';
+  unsigned digits = bytes.next() % 23u;
+  unsigned __int128 magnitude = 0;
+  for (unsigned i = 0; i < digits; ++i) {
+    char digit = static_cast<char>('0' + bytes.next() % 10u);
+    token += digit;
+    magnitude = magnitude * 10 + static_cast<unsigned>(digit - '0');
+  }
+  std::string line = std::string(bytes.next() % 4u, ' ') + token;
+  if (bytes.next() % 2) line += " 99 rest of the line";
+  line += '\n';
+
+  fuzzcheck::context() = "integer line: " + fuzzcheck::escaped(line);
+  std::int32_t value = 12345;
+  int code = fuzzrun::run({line, false}, 1, commandLine, [&] { textio::listRead({&value}); });
+  checkEnd(code, false);
+  if (magnitude >= (static_cast<unsigned __int128>(1) << 31)) {
+    FUZZ_CHECK(code == 1 && reportOf().code == 6100, "a decimal integer of 2^31 or more was not F6100");
+    return;
+  }
+  FUZZ_CHECK(code == 0, "a valid decimal integer was refused");
+  std::int64_t expected = static_cast<std::int64_t>(magnitude);
+  if (sign == 2) expected = -expected;
+  FUZZ_CHECK(value == expected, "a decimal integer read as another value");
+}
+
+struct RealToken {
+  std::string text;
+  bool invalid = false;  // F6103 expected
+  bool overflow = false;  // F6104 expected
+  bool unsure = false;    // within a rounding of the largest single: either outcome
+  double value = 0;
+};
+
+// A real token from its parts; the expected value comes from the C library's
+// correctly rounded conversion of the same digits, cut to 18 significant ones.
+RealToken makeRealToken(Bytes& bytes) {
+  RealToken token;
+  std::string mantissa;  // digits and point as typed
+  std::uint8_t sign = bytes.next() % 3;
+  if (sign == 1) token.text += '+';
+  if (sign == 2) token.text += '-';
+  std::uint8_t shape = bytes.next();
+  unsigned zeros = (shape & 0x80) ? bytes.next() % 120u : 0;  // leading zeros; may pass 100 bytes
+  unsigned intDigits = bytes.next() % 13u, fracDigits = bytes.next() % 13u;
+  std::string digitsText(zeros, '0');
+  for (unsigned i = 0; i < intDigits; ++i) digitsText += static_cast<char>('0' + bytes.next() % 10u);
+  bool point = (shape & 1) != 0;
+  std::string fracText;
+  if (point)
+    for (unsigned i = 0; i < fracDigits; ++i) fracText += static_cast<char>('0' + bytes.next() % 10u);
+  token.text += digitsText;
+  if (point) token.text += '.' + fracText;
+
+  long exponent = 0;
+  switch ((shape >> 1) % 4) {
+    case 0: break;  // no exponent
+    default: {
+      // A sign alone marks an exponent only after a mantissa digit.
+      static constexpr char LETTERS[] = {'E', 'e', 'D', 'd', '+', '-'};
+      bool hasDigit = zeros + intDigits + fracText.size() > 0;
+      char letter = LETTERS[bytes.next() % (hasDigit ? 6u : 4u)];
+      token.text += letter;
+      bool negative = letter == '-';
+      if (letter != '+' && letter != '-') {
+        std::uint8_t expSign = bytes.next() % 3;
+        if (expSign == 1) token.text += '+';
+        if (expSign == 2) { token.text += '-'; negative = true; }
+      }
+      unsigned expDigits = (shape & 0x40) ? bytes.next() % 6u : 1 + bytes.next() % 2u;
+      if (expDigits == 0) token.invalid = true;  // an exponent without digits
+      for (unsigned i = 0; i < expDigits; ++i) {
+        int digit = bytes.next() % 10;
+        token.text += static_cast<char>('0' + digit);
+        exponent = exponent * 10 + digit;
+      }
+      if (negative) exponent = -exponent;
+      break;
+    }
+  }
+  if (token.text.size() > 100) token.invalid = true;
+  if (token.invalid) return token;
+
+  // Significant digits beyond the 18th count only for the point's position.
+  std::string all = digitsText + fracText;
+  std::size_t first = all.find_first_not_of('0');
+  if (first == std::string::npos) {
+    token.value = 0;  // no mantissa digit, or only zeros
+    return token;
+  }
+  for (std::size_t i = first + 18; i < all.size(); ++i) all[i] = '0';
+  long pointShift = exponent - static_cast<long>(fracText.size());
+  std::string canonical = all + "e" + std::to_string(pointShift);
+  double value = std::strtod(canonical.c_str(), nullptr);
+  if (sign == 2) value = -value;
+  const double LARGEST = std::numeric_limits<float>::max();
+  double above = std::nextafter(static_cast<double>(std::numeric_limits<float>::max()) * (1 + 0x1p-24), 0.0);
+  if (std::fabs(value) > above) token.overflow = true;
+  else if (std::fabs(value) > LARGEST) token.unsure = true;
+  token.value = value;
+  return token;
+}
+
+// Equal, or neighbours in the single-precision order; either sign of zero.
+bool closeSingle(float got, double expected) {
+  float want = static_cast<float>(expected);
+  if (got == 0 && want == 0) return true;
+  if (std::signbit(got) != std::signbit(want)) return false;
+  std::uint32_t a, b;
+  std::memcpy(&a, &got, 4);
+  std::memcpy(&b, &want, 4);
+  return (a > b ? a - b : b - a) <= 1;
+}
+
+void generatedReals(Bytes bytes) {
+  static constexpr const char* SEPARATORS[] = {" ", ",", " , ", "\n", "\t", "   "};
+  RealToken tokens[4];
+  std::string line;
+  for (RealToken& token : tokens) {
+    token = makeRealToken(bytes);
+    line += token.text;
+    line += SEPARATORS[bytes.next() % 6u];
+  }
+  line += '\n';
+  // Tokens with no text at all would be null values: give them a digit.
+  for (RealToken& token : tokens)
+    if (token.text.empty()) return;
+
+  fuzzcheck::context() = "real line: " + fuzzcheck::escaped(line);
+  for (const RealToken& token : tokens) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.9g", static_cast<double>(static_cast<float>(token.value)));
+    fuzzcheck::context() += std::string("\n  ") + token.text + " -> " +
+                            (token.invalid ? "F6103" : token.overflow ? "F6104" : token.unsure ? "either" : expected);
+  }
+  float values[4] = {-1, -2, -3, -4};
+  int code = fuzzrun::run({line, false}, 1, commandLine,
+                          [&] { textio::listRead({&values[0], &values[1], &values[2], &values[3]}); });
+  checkEnd(code, false);
+  for (float value : values) {
+    char got[32];
+    std::snprintf(got, sizeof got, " %.9g", static_cast<double>(value));
+    fuzzcheck::context() += got;
+  }
+  // The values before the first bad token are stored; that token ends the run.
+  for (int i = 0; i < 4; ++i) {
+    const RealToken& token = tokens[i];
+    if (token.unsure) return;
+    if (token.invalid || token.overflow) {
+      FUZZ_CHECK(code == 1, "an invalid or too large real was accepted");
+      FUZZ_CHECK(reportOf().code == (token.invalid ? 6103 : 6104), "a bad real gave the wrong error number");
+      return;
+    }
+    FUZZ_CHECK(closeSingle(values[i], token.value), "a real read as another value");
+  }
+  FUZZ_CHECK(code == 0, "four valid reals were refused");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  bool keyboard = (data[0] & 0x80) != 0;
+  int kind = (data[0] & 0x7F) % 6;
+  Bytes rest{data + 1, size - 1};
+  switch (kind) {
+    case 4: generatedInteger(rest); break;
+    case 5: generatedReals(rest); break;
+    default:
+      arbitraryInput(kind, keyboard, std::string(reinterpret_cast<const char*>(data + 2), size - 2), data[1]);
+      break;
+  }
+  return 0;
+}

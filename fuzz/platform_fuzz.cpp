@@ -1,0 +1,197 @@
+// fuzz/platform_fuzz.cpp — the platform layer of the fuzz targets: every handle
+// lives in memory and the end of the process is thrown back to the target.
+#include "fuzz/platform_fuzz.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "textio/platform.h"
+
+namespace fuzzplatform {
+
+namespace {
+
+constexpr textio::platform::Handle FIRST_FILE_HANDLE = 10;
+constexpr const char* NULL_DEVICE = "/dev/null";
+
+struct OpenFile {
+  std::string name;  // empty for the null device
+  std::size_t position = 0;
+};
+
+struct State {
+  Console console;
+  std::size_t inputPosition = 0;
+  std::size_t largestRead = 0;
+  std::string out, err, printer;
+  std::map<std::string, std::string> files;
+  std::map<textio::platform::Handle, OpenFile> open;
+  textio::platform::Handle nextHandle = FIRST_FILE_HANDLE;
+  std::size_t fileBytesAllowed = static_cast<std::size_t>(-1);
+  std::size_t fileBytesStored = 0;
+  int argumentCount = 0;
+  char** arguments = nullptr;
+};
+
+State state;
+
+}  // namespace
+
+void reset(const Console& console) {
+  int count = state.argumentCount;
+  char** vector = state.arguments;
+  state = State{};
+  state.console = console;
+  state.argumentCount = count;
+  state.arguments = vector;
+}
+
+void addFile(const std::string& name, std::string_view content) { state.files[name] = std::string(content); }
+void failFileWritesAfter(std::size_t bytes) { state.fileBytesAllowed = bytes; }
+
+const std::string& standardOutput() { return state.out; }
+const std::string& standardError() { return state.err; }
+const std::map<std::string, std::string>& files() { return state.files; }
+std::size_t inputLeft() { return state.console.input.size() - state.inputPosition; }
+std::size_t largestReadAsked() { return state.largestRead; }
+int openFileHandles() { return static_cast<int>(state.open.size()); }
+
+}  // namespace fuzzplatform
+
+namespace textio::platform {
+
+using fuzzplatform::state;
+
+std::ptrdiff_t readBytes(Handle handle, char* into, std::size_t count) {
+  if (handle != STDIN) return -1;
+  state.largestRead = std::max(state.largestRead, count);
+  const std::string& input = state.console.input;
+  std::size_t left = input.size() - state.inputPosition;
+  std::size_t give = std::min(count, left);
+  if (state.console.keyboard) {
+    // A terminal hands over one line per read, or as much of it as was asked.
+    const char* start = input.data() + state.inputPosition;
+    const void* lf = std::memchr(start, '\n', give);
+    if (lf != nullptr) give = static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
+  }
+  std::memcpy(into, input.data() + state.inputPosition, give);
+  state.inputPosition += give;
+  return static_cast<std::ptrdiff_t>(give);
+}
+
+WriteFailure writeBytes(Handle handle, const char* bytes, std::size_t count) {
+  switch (handle) {
+    case STDOUT: state.out.append(bytes, count); return WriteFailure::none;
+    case STDERR: state.err.append(bytes, count); return WriteFailure::none;
+    case STDPRN: state.printer.append(bytes, count); return WriteFailure::none;
+    default: break;
+  }
+  auto found = state.open.find(handle);
+  if (found == state.open.end()) return WriteFailure::refused;
+  fuzzplatform::OpenFile& file = found->second;
+  if (file.name.empty()) return WriteFailure::none;
+  if (count > 0 && state.fileBytesStored + count > state.fileBytesAllowed) return WriteFailure::diskFull;
+  state.fileBytesStored += count;
+  std::string& content = state.files[file.name];
+  if (content.size() < file.position + count) content.resize(file.position + count);
+  std::memcpy(content.data() + file.position, bytes, count);
+  file.position += count;
+  return WriteFailure::none;
+}
+
+bool isCharacterDevice(Handle handle) {
+  if (handle == STDIN || handle == STDOUT) return state.console.keyboard;
+  if (handle == STDERR || handle == STDPRN) return true;
+  auto found = state.open.find(handle);
+  return found != state.open.end() && found->second.name.empty();
+}
+
+bool isOpen(Handle handle) {
+  return (handle >= STDIN && handle <= STDPRN) || state.open.count(handle) != 0;
+}
+
+bool fileExists(const char* path) { return state.files.count(path) != 0; }
+
+namespace {
+
+OpenResult openHandle(std::string name) {
+  if (state.open.size() >= 16) return {NO_HANDLE, OpenFailure::tooManyFiles};
+  Handle handle = state.nextHandle++;
+  state.open[handle] = fuzzplatform::OpenFile{std::move(name), 0};
+  return {handle, OpenFailure::none};
+}
+
+bool validName(const char* path) { return path[0] != '\0' && std::strchr(path, '/') == nullptr; }
+
+}  // namespace
+
+OpenResult openExisting(const char* path) {
+  if (!validName(path) || state.files.count(path) == 0) return {NO_HANDLE, OpenFailure::notFound};
+  return openHandle(path);
+}
+
+OpenResult createNew(const char* path) {
+  if (!validName(path)) return {NO_HANDLE, OpenFailure::notFound};
+  if (state.files.count(path) != 0) return {NO_HANDLE, OpenFailure::exists};
+  state.files[path];
+  return openHandle(path);
+}
+
+OpenResult openDevice(const char* path) {
+  if (std::strcmp(path, fuzzplatform::NULL_DEVICE) != 0) return {NO_HANDLE, OpenFailure::notFound};
+  return openHandle("");
+}
+
+WriteFailure truncateToZero(Handle handle) {
+  auto found = state.open.find(handle);
+  if (found == state.open.end()) return WriteFailure::refused;
+  if (!found->second.name.empty()) state.files[found->second.name].clear();
+  found->second.position = 0;
+  return WriteFailure::none;
+}
+
+void closeHandle(Handle handle) { state.open.erase(handle); }
+
+bool canonicalPath(const char* name, char* into, std::size_t capacity) {
+  constexpr std::string_view ROOT = "/fuzz/";
+  std::size_t length = std::strlen(name);
+  if (ROOT.size() + length + 1 > capacity) return false;
+  std::memcpy(into, ROOT.data(), ROOT.size());
+  std::memcpy(into + ROOT.size(), name, length + 1);
+  return true;
+}
+
+void setArguments(int count, char** vector) {
+  state.argumentCount = count;
+  state.arguments = vector;
+}
+
+int argumentCount() { return state.argumentCount; }
+
+const char* argument(int index) {
+  if (index < 0 || index >= state.argumentCount) return nullptr;
+  return state.arguments[index];
+}
+
+bool hasFloatingPointUnit() { return true; }
+
+std::uint16_t controlWord() {
+  std::uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
+void clearFloatingPointExceptions() { asm volatile("fnclex"); }
+
+void resetFloatingPointUnit() { asm volatile("fninit"); }
+
+// No handler of our own: an unmasked x87 exception in the code under test
+// reaches the fuzzer as a deadly signal, which is the finding it should be.
+void armFloatingPointTraps(FaultHandler) {}
+
+void exitProcess(int code) { throw fuzzplatform::ProcessExit{code}; }
+
+}  // namespace textio::platform
