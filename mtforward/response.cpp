@@ -43,15 +43,6 @@ StoredComplex store(Complex value) { return {roundToSingle(value.re), roundToSin
 Complex widen(StoredComplex value) { return {value.re, value.im}; }
 Complex real(Extended x) { return {x, 0}; }
 
-// A quotient or product of two singles, kept in the extended format up to its
-// store. Left to itself the compiler forms such an operation in single
-// precision: the same value, but outside the x87 unit, so that a division by a
-// zero resistivity or an overflowing square would pass without its fault.
-Extended held(Extended x) {
-  volatile Extended kept = x;
-  return kept;
-}
-
 // Room for twice the layers a model can hold. Every slot a call reads it has
 // written earlier in the same call.
 constexpr int WORKING_LAYERS = 20;
@@ -75,13 +66,13 @@ void computeResponse(const std::int32_t& layerCount, const float& frequency,
   const float w = roundToSingle(omega * MU0);
 
   // the bottom half-space: its intrinsic impedance
-  float t = roundToSingle(held(w / rho(N)));
+  float t = roundToSingle(w / rho(N));
   Z(N) = store(real(rho(N)) * textio::csqrt({0, t}));
 
   // carry the impedance up through layers N-1 … 1, with tanh(kh) multiplied
   // through by 1 + E so that neither a tanh nor a division by 1 + E is formed
   for (int K = N - 1; K >= 1; --K) {
-    t = roundToSingle(held(w / rho(K)));
+    t = roundToSingle(w / rho(K));
     k = store(textio::csqrt({0, t}));
     const StoredComplex P = store(real(h(K)) * widen(k));
     const StoredComplex E = store(textio::cexp(real(-2) * widen(P)));
@@ -100,7 +91,7 @@ void computeResponse(const std::int32_t& layerCount, const float& frequency,
 
   // |Z|² / ωμ0, as the reciprocal of the stored w times the stored square
   const float A = roundToSingle(textio::cabs(widen(surface)));
-  const float A2 = roundToSingle(held(static_cast<Extended>(A) * A));
+  const float A2 = roundToSingle(static_cast<Extended>(A) * A);
   const float rhoA = roundToSingle((1 / static_cast<Extended>(w)) * A2);
 
   // written only now: a fault above leaves both slots as they were

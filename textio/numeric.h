@@ -15,6 +15,10 @@ static_assert(std::numeric_limits<Extended>::digits == 64, "the x87 extended for
 // r(x): the rounding to single precision at a store. A value beyond the single
 // range traps here ("overflow"); one below it becomes subnormal or zero.
 inline float roundToSingle(Extended x) {
+  // The value must exist as an extended number first: otherwise the compiler
+  // may form r(a / b) of two singles as one single-precision operation outside
+  // the x87 unit, with the same value but without its fault.
+  asm("" : "+t"(x));
   volatile float stored = static_cast<float>(x);
   // The x87 unit reports a store's fault at its next instruction: ask for it now,
   // so the run ends at this store and not somewhere later.

@@ -25,6 +25,16 @@ namespace testsupport {
 
 namespace {
 
+// The paths known when the tests were built, for every test that looks them
+// up in the environment; a variable already set is left as it is.
+const bool builtPathsKnown = [] {
+  ::setenv("MTFORWARD", TEST_MTFORWARD, 0);
+  ::setenv("COLECOLE", TEST_COLECOLE, 0);
+  ::setenv("REPORT_PROBE", TEST_REPORT_PROBE, 0);
+  ::setenv("EXAMPLES", TEST_EXAMPLES, 0);
+  return true;
+}();
+
 std::string fromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) throw std::runtime_error(std::string("environment variable not set: ") + name);
@@ -147,6 +157,9 @@ RunResult runInChild(std::string_view input, const std::function<void()>& body,
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    // Without an exec the pipes' other ends stay open here too: close them, or
+    // the child would never see the end of its input.
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     body();
     ::_exit(0);
   }
