@@ -122,7 +122,12 @@ class FunctionEnvironment {
     if (!sameEffect(saved_ | OVERFLOW_MASK, own_)) maskOverflow();
   }
   ~FunctionEnvironment() {
-    platform::clearFloatingPointExceptions();
+    // Only a flag that the caller's word leaves unmasked could surface as a
+    // fault of the caller's; the masked ones (inexact, above all) stay raised
+    // as after any operation. The unit takes longer to clear its flags than
+    // to compute a whole function, so they are cleared only when that matters.
+    const std::uint16_t unmasked = static_cast<std::uint16_t>(~saved_) & EXCEPTION_FLAGS;
+    if ((platform::statusWord() & unmasked) != 0) platform::clearFloatingPointExceptions();
     if (switched_) platform::setControlWord(saved_);
   }
   FunctionEnvironment(const FunctionEnvironment&) = delete;
@@ -199,7 +204,16 @@ Extended exponentialOf(Extended x, std::string_view name) {
     if (x < 0) return 0;
     fatalMathError(MathError::overflow, name);
   }
-  return exp2l(t);
+  // t = n + f with n the nearest integer and |f| ≤ ½: 2^f from the unit's
+  // 2^x − 1, then scaled by 2^n.
+  Extended n;
+  asm("frndint" : "=t"(n) : "0"(t));
+  const Extended f = t - n;
+  Extended fractionPower;
+  asm("f2xm1" : "=t"(fractionPower) : "0"(f));
+  Extended power;
+  asm("fscale" : "=t"(power) : "0"(fractionPower + 1), "u"(n));
+  return power;
 }
 
 // (ln |z|, Arg z) for finite z, not both parts zero.

@@ -200,13 +200,13 @@ TEST(FloatingPointFault, OverflowMaskedForOneProductOnly) {
 
 TEST(FloatingPointStart, ControlWordStaysForTheWholeRun) {
   RunResult run = runStarted([] {
-    // The flags a function leaves behind, read before its result is stored
-    // (a store of an inexact value raises a flag of its own).
+    // The flags a function leaves behind that the run's word would turn into
+    // a fault, read before its result is stored.
     static unsigned flagsLeft = 0;
     [[maybe_unused]] static volatile Extended result;
     const auto afterCall = [](Extended value) {
       result = value;  // an exact store
-      flagsLeft |= textio::platform::statusWord() & 0xFFu;
+      flagsLeft |= textio::platform::statusWord() & ~0x1332u & 0x3Fu;
     };
     std::string seen = hex4(textio::platform::controlWord());
     roundToSingle(given(1) / given(3));  // an inexact flag before the calls
