@@ -75,6 +75,7 @@ class ReportLine {
   void add(std::string_view text) {
     std::size_t room = sizeof bytes_ - used_;
     std::size_t count = std::min(room, text.size());
+    if (count == 0) return;
     std::memcpy(bytes_ + used_, text.data(), count);
     used_ += count;
   }
