@@ -45,6 +45,18 @@ void makePipe(int fds[2]) {
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 }
 
+// Waits for the child and records how it ended.
+void reap(pid_t pid, RunResult& result) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+}
+
 // Feeds `input` to `inFd` and collects `outFd` and `errFd` until both close,
 // then reaps `pid`.
 RunResult pump(pid_t pid, int inFd, int outFd, int errFd, std::string_view input,
@@ -99,14 +111,7 @@ RunResult pump(pid_t pid, int inFd, int outFd, int errFd, std::string_view input
   if (inFd >= 0) ::close(inFd);
   if (outFd >= 0) ::close(outFd);
   if (errFd >= 0) ::close(errFd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
+  reap(pid, result);
   return result;
 }
 
@@ -242,14 +247,7 @@ RunResult runOnTerminal(const std::string& path, const std::vector<std::string>&
     while ((got = ::read(errFd, chunk, sizeof chunk)) > 0) result.err.append(chunk, static_cast<std::size_t>(got));
     ::close(errFd);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
+  reap(pid, result);
   return result;
 }
 
