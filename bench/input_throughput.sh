@@ -4,12 +4,13 @@
 # throughput in MB/s and, where /usr/bin/time is installed, the peak memory.
 #
 #   bench/input_throughput.sh [path/to/mtforward]   (default build/mtforward/mtforward)
+#   MEGABYTES   size of the filler (default 50); the rate should not change with it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program="$(realpath "${1:-build/mtforward/mtforward}")"
 [ -x "$program" ] || { echo "no program at $program (build first)" >&2; exit 2; }
-megabytes=50
+megabytes="${MEGABYTES:-50}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -243,13 +243,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(code == 1, "a write ended with an exit code other than 0 or 1");
-  std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
-  FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report");
+  std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseErrorEnd(err);
+  FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report and its CLOSE reports");
   FUZZ_CHECK(report->unit == REPORT_NAME, "the report names another unit");
   if (report->code == 6206) {
     FUZZ_CHECK(walk.noFieldForValue && report->statement == "WRITE", "F6206 without a value lacking a field");
-    FUZZ_CHECK((!diskFills && (content == fileBytes(before) || content == fileBytes(withCurrent))) ||
-                   (diskFills && startsWith(fileBytes(withCurrent), content)),
+    // The record being built when the value met no field has had its bytes
+    // placed in the unit's buffer, which the end of the run writes out. A
+    // statement that placed nothing stored nothing, and an old report is then
+    // not yet replaced.
+    bool nothingPlaced = before.empty() && walk.current.empty();
+    FUZZ_CHECK((startsWith(fileBytes(withCurrent), content) &&
+                (diskFills || content.size() >= fileBytes(before).size())) ||
+                   (nothingPlaced && oldReport && content == oldContent),
                "the report file holds other records than those ended before F6206");
     return 0;
   }

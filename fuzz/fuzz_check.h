@@ -91,6 +91,21 @@ inline std::optional<IoReport> parseIoReport(std::string_view text) {
   return report;
 }
 
+// The reports of an error end whose units then failed to close: one report of
+// any statement, then one CLOSE report per unit that could not be written out.
+inline std::optional<IoReport> parseErrorEnd(std::string_view text) {
+  constexpr std::string_view HEAD = "\r\nrun-time error F";
+  std::size_t next = text.find(HEAD, HEAD.size());
+  std::optional<IoReport> first = parseIoReport(text.substr(0, next));
+  while (first && next != std::string_view::npos) {
+    std::size_t after = text.find(HEAD, next + HEAD.size());
+    std::optional<IoReport> close = parseIoReport(text.substr(next, after == std::string_view::npos ? after : after - next));
+    if (!close || close->statement != "CLOSE") return std::nullopt;
+    next = after;
+  }
+  return first;
+}
+
 inline bool oneOf(int code, std::initializer_list<int> codes) {
   for (int c : codes)
     if (c == code) return true;

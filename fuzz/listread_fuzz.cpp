@@ -125,6 +125,7 @@ void generatedInteger(Bytes bytes) {
     token += digit;
     magnitude = magnitude * 10 + static_cast<unsigned>(digit - '0');
   }
+  if (token.empty()) return;  // a null value, not a number
   std::string line = std::string(bytes.next() % 4u, ' ') + token;
   if (bytes.next() % 2) line += " 99 rest of the line";
   line += '\n';

@@ -32,7 +32,8 @@ for target in "${targets[@]}"; do
       </dev/null >"$work/$target/log" 2>&1; then
     status=1
     echo "!! $target: finding" >&2
-    grep -E 'property broken|ERROR|SUMMARY|Test unit written' "$work/$target/log" >&2 || tail -40 "$work/$target/log" >&2
+    sed -n '/property broken/,/ERROR: libFuzzer/p' "$work/$target/log" | head -40 >&2
+    grep -E 'ERROR|SUMMARY|Test unit written' "$work/$target/log" >&2 || tail -40 "$work/$target/log" >&2
     for finding in "$findings"/*; do
       [ -f "$finding" ] && { echo "-- $finding:" >&2; od -c "$finding" | head -20 >&2; }
     done
