@@ -44,12 +44,15 @@ ctest --test-dir "$work/clang" --output-on-failure -j"$jobs" --timeout 900 </dev
 inputs="$work/inputs"
 rm -rf "$inputs"
 mkdir -p "$inputs"
+# An example whose first line is one number is a layered model (its layer
+# count); the Cole-Cole parameters come four to a line.
 for example in examples/*.txt; do
   name="$(basename "$example" .txt)"
-  case "$name" in
-    colecole*) cp "$example" "$inputs/cc-example-$name" ;;
-    *) cp "$example" "$inputs/mt-example-$name" ;;
-  esac
+  if [ "$(head -1 "$example" | wc -w)" -eq 1 ]; then
+    cp "$example" "$inputs/mt-example-$name"
+  else
+    cp "$example" "$inputs/cc-example-$name"
+  fi
 done
 awk -v count="$models" -v dir="$inputs" 'BEGIN {
   srand(19870501)
@@ -98,6 +101,12 @@ status=0
 total=$(ls "$inputs" | wc -l)
 normal=$(grep -lx 0 "$work/out/gcc-O2"/*.status | wc -l)
 echo "== $total runs per build, $normal of them ended normally"
+for status_file in "$work/out/gcc-O2"/*-example-*.status; do
+  if ! grep -qx 0 "$status_file"; then
+    echo "!! the example $(basename "$status_file" .status) did not run to a normal end" >&2
+    status=1
+  fi
+done
 if [ "$normal" -lt $((total / 2)) ]; then
   echo "!! fewer than half of the models ran to a normal end: the comparison would say little" >&2
   status=1
