@@ -1,6 +1,6 @@
 // mtforward/model.h — the two records the sounding program shares between its
 // parts: the layered-earth model and the table of results.
-// Arrays are 0-based: the design slot i of every array is element i - 1.
+// Arrays are 0-based: slot i, counted from 1 as the layers are, is element i - 1.
 #pragma once
 
 #include <array>
