@@ -30,16 +30,6 @@ char reportArgument[] = "report.txt";
 char* withArgument[] = {programName, reportArgument, nullptr};
 char* withoutArgument[] = {programName, nullptr};
 
-struct Bytes {
-  const std::uint8_t* at;
-  std::size_t left;
-  std::uint8_t next() {
-    if (left == 0) return 0;
-    --left;
-    return *at++;
-  }
-};
-
 struct Walk {
   std::vector<std::string> records;  // ended records
   std::string current;               // the record being built
@@ -133,7 +123,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes bytes{data, size};
+  fuzzrun::Bytes bytes{data, size};
   std::uint8_t flags = bytes.next();
   bool toConsole = (flags & 1) != 0;
   bool oldReport = (flags & 2) != 0;

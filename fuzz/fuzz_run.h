@@ -13,6 +13,17 @@
 
 namespace fuzzrun {
 
+// The fuzzer's input taken a byte at a time; zeros once it is used up.
+struct Bytes {
+  const std::uint8_t* at;
+  std::size_t left;
+  std::uint8_t next() {
+    if (left == 0) return 0;
+    --left;
+    return *at++;
+  }
+};
+
 // The control word the programs run under: invalid operation, division by
 // zero and overflow trap.
 constexpr std::uint16_t PROGRAM_CONTROL_WORD = 0x1332;

@@ -30,16 +30,6 @@ constexpr std::size_t CONSOLE_BUFFER = 132;
 char programName[] = "mtforward";
 char* commandLine[] = {programName, nullptr};
 
-struct Bytes {
-  const std::uint8_t* at;
-  std::size_t left;
-  std::uint8_t next() {
-    if (left == 0) return 0;
-    --left;
-    return *at++;
-  }
-};
-
 // After a statement the console unit must still describe its own buffer.
 void checkConsoleUnit() {
   const textio::IoUnit& unit = textio::consoleInput();
@@ -113,7 +103,7 @@ void arbitraryInput(int kind, bool keyboard, std::string input, std::uint8_t cou
 }
 
 // One decimal integer token: an optional sign and up to 22 digits.
-void generatedInteger(Bytes bytes) {
+void generatedInteger(fuzzrun::Bytes bytes) {
   std::string token;
   std::uint8_t sign = bytes.next() % 3;
   if (sign == 1) token += '+';
@@ -154,7 +144,7 @@ struct RealToken {
 
 // A real token from its parts; the expected value comes from the C library's
 // correctly rounded conversion of the same digits, cut to 18 significant ones.
-RealToken makeRealToken(Bytes& bytes) {
+RealToken makeRealToken(fuzzrun::Bytes& bytes) {
   RealToken token;
   std::string mantissa;  // digits and point as typed
   std::uint8_t sign = bytes.next() % 3;
@@ -232,7 +222,7 @@ bool closeSingle(float got, double expected) {
   return (a > b ? a - b : b - a) <= 1;
 }
 
-void generatedReals(Bytes bytes) {
+void generatedReals(fuzzrun::Bytes bytes) {
   static constexpr const char* SEPARATORS[] = {" ", ",", " , ", "\n", "\t", "   "};
   RealToken tokens[4];
   std::string line;
@@ -282,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   bool keyboard = (data[0] & 0x80) != 0;
   int kind = (data[0] & 0x7F) % 6;
-  Bytes rest{data + 1, size - 1};
+  fuzzrun::Bytes rest{data + 1, size - 1};
   switch (kind) {
     case 4: generatedInteger(rest); break;
     case 5: generatedReals(rest); break;

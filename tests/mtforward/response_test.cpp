@@ -228,7 +228,7 @@ const FaultCase FAULT_CASES[] = {
     {"negative thickness: e^397 does not fit a single", {2, {100, 100}, {-1e6f}}, 1.0f, 132, STORE_OVERFLOW},
     {"negative thickness: e^39754 is beyond the exponential itself", {2, {100, 100}, {-1e8f}}, 1.0f, 1,
      "\r\nrun-time error M6203: MATH\r\n- cexp: OVERFLOW error\r\n"},
-    {"absurd thickness: the imaginary part 3.98e9 is above 2^31", {2, {100, 100}, {1e15f}}, 0.0001f, 1,
+    {"absurd thickness: the imaginary part, 3.98e9, is above 2^31", {2, {100, 100}, {1e15f}}, 0.0001f, 1,
      "\r\nrun-time error M6205: MATH\r\n- cexp: TLOSS error\r\n"},
 };
 
