@@ -176,27 +176,6 @@ const char* argument(int index) {
 
 bool hasFloatingPointUnit() { return true; }
 
-// The unit itself, as the real layer uses it: the targets run the code under
-// the programs' control word.
-std::uint16_t controlWord() {
-  std::uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return static_cast<std::uint16_t>(word & 0x1F3F);  // the documented fields
-}
-
-void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
-
-std::uint16_t statusWord() {
-  std::uint16_t word;
-  asm volatile("fnstsw %0" : "=m"(word));
-  return word;
-}
-
-// The waiting form: an unmasked exception still pending is delivered first.
-void clearFloatingPointExceptions() { asm volatile("fclex"); }
-
-void resetFloatingPointUnit() { asm volatile("fninit"); }
-
 // No handler of our own: an unmasked x87 exception in the code under test
 // reaches the fuzzer as a deadly signal, which is the finding it should be.
 void armFloatingPointTraps(FaultHandler) {}

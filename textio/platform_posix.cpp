@@ -167,25 +167,6 @@ bool hasFloatingPointUnit() {
   return (edx & 1u) != 0;  // the FPU feature flag
 }
 
-std::uint16_t controlWord() {
-  std::uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word));
-  // The documented fields only: reserved bit 6 reads as 1 whatever was loaded.
-  return static_cast<std::uint16_t>(word & 0x1F3F);
-}
-
-void setControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
-
-std::uint16_t statusWord() {
-  std::uint16_t word;
-  asm volatile("fnstsw %0" : "=m"(word));
-  return word;
-}
-
-void clearFloatingPointExceptions() { asm volatile("fclex"); }
-
-void resetFloatingPointUnit() { asm volatile("fninit"); }
-
 void armFloatingPointTraps(FaultHandler onFault) {
   faultHandler = onFault;
   struct sigaction action;

@@ -32,19 +32,6 @@ RunResult runTyped(const std::vector<std::string>& lines) {
   return testsupport::runOnTerminal(testsupport::mtforwardPath(), {dir.file("report.txt")}, lines);
 }
 
-// The report of a failed console read: exact up to the wording of the
-// message, which is the library's own.
-void expectReadReport(const std::string& err, int code) {
-  const std::string head = "\r\nrun-time error F" + std::to_string(code) + ": READ(CON)\r\n- ";
-  ASSERT_GT(err.size(), head.size() + 2) << err;
-  EXPECT_EQ(err.substr(0, head.size()), head);
-  std::string message = err.substr(head.size());
-  ASSERT_TRUE(message.ends_with("\r\n")) << message;
-  message.resize(message.size() - 2);
-  EXPECT_FALSE(message.empty());
-  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
-}
-
 // Piped input makes a console unit of its own for the output: each prompt's
 // line is ended by the next record, the report-name prompt's by the stop, and
 // the end of the process adds the empty line.
@@ -101,7 +88,7 @@ TEST(Dialog, BadInputEndsTheRun) {
     if (c.error == 0)
       EXPECT_EQ(run.err, LAYER_COUNT_MESSAGE);
     else
-      expectReadReport(run.err, c.error);
+      testsupport::expectRunTimeErrorReport(run.err, c.error);
   }
 }
 
@@ -170,7 +157,7 @@ TEST(Dialog, TypedLineLongerThanTheBuffer) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, LAYERS + "\r\n2\n" + RESISTIVITIES + "\r\n" + longLine + "\r\n");
-  expectReadReport(run.err, 6407);
+  testsupport::expectRunTimeErrorReport(run.err, 6407);
 }
 
 }  // namespace

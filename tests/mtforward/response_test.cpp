@@ -66,19 +66,23 @@ struct WorkedSounding {
   std::vector<WorkedRow> rows;
 };
 
+// The worked two-layer table: 100 over 10 ohm-m, 1000 m.
+const std::vector<WorkedRow> TWO_LAYER_ROWS = {
+    {0.0001f, "    10.114", "   45.3037"},
+    {0.01f, "    11.195", "   48.0065"},
+    {1.0f, "    27.081", "   62.0838"},
+    {3.0f, "    45.213", "   64.5620"},
+    {10.0f, "    83.614", "   61.0108"},
+    {40.0f, "   114.580", "   47.8110"},
+    {100.0f, "   102.656", "   44.1547"},
+    {1000.0f, "    99.999", "   44.9819"},
+    {100000.0f, "   100.000", "   44.9819"}};
+
 // The published worked soundings of the layered-earth recursion.
 const WorkedSounding WORKED_SOUNDINGS[] = {
     {"two layers 100/10 ohm-m, 1000 m",
      {2, {100, 10}, {1000}},
-     {{0.0001f, "    10.114", "   45.3037"},
-      {0.01f, "    11.195", "   48.0065"},
-      {1.0f, "    27.081", "   62.0838"},
-      {3.0f, "    45.213", "   64.5620"},
-      {10.0f, "    83.614", "   61.0108"},
-      {40.0f, "   114.580", "   47.8110"},
-      {100.0f, "   102.656", "   44.1547"},
-      {1000.0f, "    99.999", "   44.9819"},
-      {100000.0f, "   100.000", "   44.9819"}}},
+     TWO_LAYER_ROWS},
     {"three layers 10/1000/1 ohm-m, 200 and 3000 m",
      {3, {10, 1000, 1}, {200, 3000}},
      {{0.0001f, "     1.134", "   48.3740"},
@@ -91,15 +95,7 @@ const WorkedSounding WORKED_SOUNDINGS[] = {
     // impedance below it through unchanged
     {"zero-thickness layer inside the two-layer model",
      {3, {100, 50, 10}, {1000, 0}},
-     {{0.0001f, "    10.114", "   45.3037"},
-      {0.01f, "    11.195", "   48.0065"},
-      {1.0f, "    27.081", "   62.0838"},
-      {3.0f, "    45.213", "   64.5620"},
-      {10.0f, "    83.614", "   61.0108"},
-      {40.0f, "   114.580", "   47.8110"},
-      {100.0f, "   102.656", "   44.1547"},
-      {1000.0f, "    99.999", "   44.9819"},
-      {100000.0f, "   100.000", "   44.9819"}}},
+     TWO_LAYER_ROWS},
     // e^(-2hk) underflows to zero at 100 kHz without a message: the top layer
     // then acts as a half-space
     {"thick conductive top layer 1/100 ohm-m, 20000 m",

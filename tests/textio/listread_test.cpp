@@ -167,20 +167,6 @@ RunResult readStatements(const std::string& input, std::string_view statements, 
   });
 }
 
-// The report of a failed input statement: exact up to the wording of the
-// message, which is the library's own.
-void expectReport(const std::string& err, int code, std::string_view statement = "READ", std::string_view unit = "CON") {
-  std::string head = "\r\nrun-time error F" + std::to_string(code) + ": " + std::string(statement) + "(" +
-                     std::string(unit) + ")\r\n- ";
-  ASSERT_GT(err.size(), head.size() + 2) << err;
-  EXPECT_EQ(err.substr(0, head.size()), head);
-  std::string message = err.substr(head.size());
-  ASSERT_TRUE(message.ends_with("\r\n")) << message;
-  message.resize(message.size() - 2);
-  EXPECT_FALSE(message.empty());
-  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
-}
-
 struct Case {
   std::string input;
   std::string_view statements;
@@ -335,7 +321,7 @@ void checkCase(const Case& c, Delivery delivery) {
     EXPECT_EQ(run.err, "");
   } else {
     EXPECT_EQ(run.code, 1);
-    expectReport(run.err, c.error);
+    testsupport::expectRunTimeErrorReport(run.err, c.error);
   }
 }
 
@@ -455,7 +441,7 @@ TEST(ReadNameLine, EndOfInputIsAnOpenError) {
     });
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
-    expectReport(run.err, 6501, "OPEN", "REPORT");
+    testsupport::expectRunTimeErrorReport(run.err, 6501, "OPEN", "REPORT");
   }
 }
 
@@ -536,7 +522,7 @@ TEST(ListRead, EnormousInputInConstantMemory) {
     if (c.error == 0)
       EXPECT_EQ(run.err, "");
     else
-      expectReport(run.err, c.error);
+      testsupport::expectRunTimeErrorReport(run.err, c.error);
   }
 }
 
