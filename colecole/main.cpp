@@ -7,6 +7,8 @@
 #include "colecole/report.h"
 #include "colecole/response.h"
 #include "textio/console.h"
+#include "textio/listread.h"
+#include "textio/run.h"
 
 using namespace colecole;
 

@@ -67,15 +67,12 @@ void coleColeResponse(const ColeColeParams& params, const float& frequency, floa
 Complex complexPower(const Complex& B, const Complex& E) {
   const Extended p = E.re;
   const Extended q = E.im;
+  // A zero base: the exponent alone decides.
   if (B.re == 0 && B.im == 0) {
     if (p > 0) return {0, 0};
-    if (q == 0) {
-      if (p == 0) return {1, 0};
-      textio::mathError(textio::MathError::sing, POWER_NAME);
-    } else {
-      textio::mathError(textio::MathError::domain, POWER_NAME);
-    }
-    return {};  // not reached: both errors end the run
+    if (q != 0) textio::mathError(textio::MathError::domain, POWER_NAME);
+    if (p == 0) return {1, 0};
+    textio::mathError(textio::MathError::sing, POWER_NAME);
   }
 
   // For a base (0, y) clog's angle is +-pi/2 in full extended precision

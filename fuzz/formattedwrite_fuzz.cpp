@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
-    FUZZ_CHECK(code == 1 && report && report->code == 6206 && report->statement == "WRITE" && report->unit == "CON",
+    FUZZ_CHECK(code == 1 && report && report->code == fuzzcheck::numberOf(textio::Error::noFieldForValue) && report->statement == "WRITE" && report->unit == "CON",
                "a value without a field was not F6206 on the console");
     FUZZ_CHECK(out == terminalBytes(before) || out == terminalBytes(withCurrent),
                "the console shows other records than those ended before F6206");
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseErrorEnd(err);
   FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report and its CLOSE reports");
   FUZZ_CHECK(report->unit == REPORT_NAME, "the report names another unit");
-  if (report->code == 6206) {
+  if (report->code == fuzzcheck::numberOf(textio::Error::noFieldForValue)) {
     FUZZ_CHECK(walk.noFieldForValue && report->statement == "WRITE", "F6206 without a value lacking a field");
     // The record being built when the value met no field has had its bytes
     // placed in the unit's buffer, which the end of the run writes out. A
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the report file holds other records than those ended before F6206");
     return 0;
   }
-  FUZZ_CHECK(diskFills && report->code == 6422, "a write failed that should not have");
+  FUZZ_CHECK(diskFills && report->code == fuzzcheck::numberOf(textio::Error::diskFull), "a write failed that should not have");
   FUZZ_CHECK(report->statement == "WRITE" || report->statement == "CLOSE", "a disk-full report outside WRITE or CLOSE");
   FUZZ_CHECK(content.size() <= diskRoom, "more bytes stored than the disk had room for");
   FUZZ_CHECK(startsWith(walk.noFieldForValue ? fileBytes(withCurrent) : full, content),

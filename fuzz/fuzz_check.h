@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/errors.h"
+
 namespace fuzzcheck {
 
 // What the target is looking at, shown with a broken property.
@@ -49,7 +51,7 @@ inline std::string escaped(std::string_view bytes) {
 namespace fuzzcheck {
 
 struct IoReport {
-  int code = 0;
+  int code = 0;  // the F-number
   std::string statement;  // READ, WRITE, OPEN or CLOSE
   std::string unit;
 };
@@ -83,11 +85,17 @@ inline std::optional<IoReport> parseIoReport(std::string_view text) {
   report.unit = std::string(text.substr(0, close));
   if (report.unit.find_first_of("\r\n") != std::string::npos) return std::nullopt;
   text.remove_prefix(close + 3);
-  if (text == "\r\n") return report;
+  if (text == "\r\n") {
+    const textio::ErrorEntry* entry = textio::findError('F', report.code);
+    return entry != nullptr && entry->text.empty() ? std::optional<IoReport>(report) : std::nullopt;
+  }
   if (text.size() < 5 || text.substr(0, 2) != "- " || text.substr(text.size() - 2) != "\r\n")
     return std::nullopt;
+  // The message is the list's text of the number, and only a number the
+  // list has no text for has none.
   std::string_view message = text.substr(2, text.size() - 4);
-  if (message.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+  const textio::ErrorEntry* entry = textio::findError('F', report.code);
+  if (entry == nullptr || message != entry->text) return std::nullopt;
   return report;
 }
 
@@ -105,6 +113,9 @@ inline std::optional<IoReport> parseErrorEnd(std::string_view text) {
   }
   return first;
 }
+
+// The F-number of an error of the list.
+inline int numberOf(textio::Error error) { return textio::entryOf(error).number; }
 
 inline bool oneOf(int code, std::initializer_list<int> codes) {
   for (int c : codes)

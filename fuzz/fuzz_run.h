@@ -8,7 +8,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/platform_fuzz.h"
-#include "textio/console.h"
+#include "textio/end.h"
+#include "textio/run.h"
+#include "textio/units.h"
 #include "textio/platform.h"
 
 namespace fuzzrun {
@@ -35,6 +37,7 @@ constexpr std::uint16_t QUIET_CONTROL_WORD = 0x037F;
 template <class Body>
 int run(const fuzzplatform::Console& console, int argc, char** argv, Body&& body) {
   fuzzplatform::reset(console);
+  textio::beginRun();
   textio::startConsole(argc, argv);
   textio::platform::clearFloatingPointExceptions();
   textio::platform::setControlWord(PROGRAM_CONTROL_WORD);

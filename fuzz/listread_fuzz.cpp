@@ -21,10 +21,18 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_run.h"
 #include "textio/console.h"
+#include "textio/listread.h"
+#include "textio/units.h"
 
 namespace {
 
-constexpr int READ_ERRORS[] = {6100, 6101, 6102, 6103, 6104, 6302, 6303, 6500, 6501, 6502, 6503, 6504};
+using textio::Error;
+using fuzzcheck::numberOf;
+
+constexpr Error READ_ERRORS[] = {Error::integerOverflow,   Error::invalidInteger,     Error::secondDecimalPoint,
+                                 Error::invalidReal,       Error::realOverflow,       Error::secondRadixMark,
+                                 Error::radixOutOfRange,   Error::consoleReadFailed,  Error::endOfFile,
+                                 Error::repeatCountBelowOne, Error::twoRepeatCounts, Error::textForNumber};
 constexpr std::size_t CONSOLE_BUFFER = 132;
 
 char programName[] = "mtforward";
@@ -49,8 +57,8 @@ void checkEnd(int code, bool keyboard) {
   std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
   FUZZ_CHECK(report.has_value(), "standard error is not one run-time error report");
   FUZZ_CHECK(report->statement == "READ" && report->unit == "CON", "the report names another statement or unit");
-  bool known = keyboard && report->code == 6407;
-  for (int number : READ_ERRORS) known = known || report->code == number;
+  bool known = keyboard && report->code == numberOf(Error::consoleLineTooLong);
+  for (Error error : READ_ERRORS) known = known || report->code == numberOf(error);
   FUZZ_CHECK(known, "the report's number is not one of the input errors");
 }
 
@@ -125,7 +133,7 @@ void generatedInteger(fuzzrun::Bytes bytes) {
   int code = fuzzrun::run({line, false}, 1, commandLine, [&] { textio::listRead({&value}); });
   checkEnd(code, false);
   if (magnitude >= (static_cast<unsigned __int128>(1) << 31)) {
-    FUZZ_CHECK(code == 1 && reportOf().code == 6100, "a decimal integer of 2^31 or more was not F6100");
+    FUZZ_CHECK(code == 1 && reportOf().code == numberOf(Error::integerOverflow), "a decimal integer of 2^31 or more was not F6100");
     return;
   }
   FUZZ_CHECK(code == 0, "a valid decimal integer was refused");
@@ -258,7 +266,7 @@ void generatedReals(fuzzrun::Bytes bytes) {
     if (token.unsure) return;
     if (token.invalid || token.overflow) {
       FUZZ_CHECK(code == 1, "an invalid or too large real was accepted");
-      FUZZ_CHECK(reportOf().code == (token.invalid ? 6103 : 6104), "a bad real gave the wrong error number");
+      FUZZ_CHECK(reportOf().code == numberOf(token.invalid ? Error::invalidReal : Error::realOverflow), "a bad real gave the wrong error number");
       return;
     }
     FUZZ_CHECK(closeSingle(values[i], token.value), "a real read as another value");

@@ -167,6 +167,9 @@ void setArguments(int count, char** vector) {
   state.arguments = vector;
 }
 
+// Nothing to switch off: the in-memory handles have no broken pipes.
+void reportBrokenPipes() {}
+
 int argumentCount() { return state.argumentCount; }
 
 const char* argument(int index) {

@@ -5,6 +5,8 @@
 #include "mtforward/report.h"
 #include "mtforward/sweep.h"
 #include "textio/console.h"
+#include "textio/listread.h"
+#include "textio/run.h"
 
 using namespace mtforward;
 

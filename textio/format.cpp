@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/console.h"
+#include "textio/end.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -57,7 +57,7 @@ const FormatItem* nextField(const FormatSpec& spec, std::size_t& current, Record
     if (current == spec.items.size()) {
       if (!revert) return nullptr;
       if (spec.reversionIndex == FormatSpec::NO_REVERSION || reverted)
-        runTimeError(6206, Statement::write, unit.unitName());
+        runTimeError(Error::noFieldForValue, Statement::write, unit.unitName());
       record.end();
       current = static_cast<std::size_t>(spec.reversionIndex);
       reverted = true;

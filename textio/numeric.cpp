@@ -2,12 +2,14 @@
 // the reports of arithmetic faults and math errors.
 #include "textio/numeric.h"
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "textio/console.h"
+#include "textio/end.h"
+#include "textio/message.h"
 #include "textio/platform.h"
 
 namespace textio {
@@ -48,65 +50,27 @@ constexpr Extended PI_EXTENDED = 3.14159265358979323846264338327950288L;
 constexpr Extended HALF_PI = PI_EXTENDED / 2;
 constexpr Extended QUARTER_PI = PI_EXTENDED / 4;
 constexpr Extended LOG2_E = 1.44269504088896340735992468100189214L;
-constexpr Extended PARTIAL_LOSS_LIMIT = 134217728.0L;  // 2^27
 constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;   // 2^31
 constexpr Extended EXPONENT_LIMIT = 16384;             // |x · log2 e| from here on: 0 or OVERFLOW
 
-// A report is put together here and written with one call: it is used on the
-// way out of a fault, where nothing may allocate.
-class Report {
- public:
-  void add(std::string_view text) {
-    std::size_t count = text.size() < sizeof bytes_ - used_ ? text.size() : sizeof bytes_ - used_;
-    std::memcpy(bytes_ + used_, text.data(), count);
-    used_ += count;
-  }
-  void addDigit(int digit) {
-    char text = static_cast<char>('0' + digit);
-    add(std::string_view(&text, 1));
-  }
-  void writeToStandardError() const { platform::writeBytes(platform::STDERR, bytes_, used_); }
-
- private:
-  char bytes_[160];
-  std::size_t used_ = 0;
-};
-
-std::string_view mathErrorText(MathError kind) {
-  switch (kind) {
-    case MathError::domain: return ": DOMAIN error";
-    case MathError::sing: return ": SING error";
-    case MathError::overflow: return ": OVERFLOW error";
-    case MathError::tloss: return ": TLOSS error";
-    case MathError::underflow:
-    case MathError::ploss: break;
-  }
-  return {};
+// Every fault kind the unit can report, and every math error kind that ends
+// the run, has its entry in the list of errors.
+constexpr bool everyKindListed() {
+  for (int kind = 1; kind <= 12; ++kind)
+    if (findError('M', 6100 + kind) == nullptr) return false;
+  for (MathError kind : {MathError::domain, MathError::sing, MathError::overflow, MathError::tloss})
+    if (findError('M', 6200 + static_cast<int>(kind)) == nullptr) return false;
+  return true;
 }
-
-// Kinds 1..12 in order.
-constexpr std::string_view FAULT_TEXTS[] = {
-    "invalid",        "denormal",        "divide by 0", "overflow",   "underflow",
-    "inexact",        "unemulated",      "square root", "",           "stack overflow",
-    "stack underflow", "explicitly generated",
-};
+static_assert(everyKindListed());
 
 [[noreturn]] void onFault(std::uint16_t statusWord, std::uint16_t controlWord, std::uint16_t opcode) {
   const int number = static_cast<int>(faultKind(statusWord, controlWord, opcode));
-  Report report;
-  report.add("\r\nrun-time error M61");
-  report.addDigit(number / 10);
-  report.addDigit(number % 10);
-  report.add(": MATH\r\n- floating-point error: ");
-  report.add(FAULT_TEXTS[number - 1]);
-  report.add("\r\n");
-  report.writeToStandardError();
+  const ErrorEntry* fault = findError('M', 6100 + number);
+  Message report = Message::report(*fault);
+  report.add(": MATH\r\n- floating-point error: ").add(fault->text).add("\r\n");
+  report.writeTo(platform::STDERR);
   endProcess(128 + number);
-}
-
-[[noreturn]] void fatalMathError(MathError kind, std::string_view name) {
-  mathError(kind, name);
-  endProcess(1);  // not reached: the fatal kinds end the run in mathError
 }
 
 // The control word a function runs under, from `maskOverflow` (or from the
@@ -180,8 +144,8 @@ void prepareSquares(FunctionEnvironment& environment, Complex z) {
 Complex ordinaryArgument(Complex z, std::string_view name) {
   const PartClass x = classOf(z.re);
   const PartClass y = classOf(z.im);
-  if (x == PartClass::nan || y == PartClass::nan) fatalMathError(MathError::domain, name);
-  if (x == PartClass::infinite || y == PartClass::infinite) fatalMathError(MathError::overflow, name);
+  if (x == PartClass::nan || y == PartClass::nan) mathError(MathError::domain, name);
+  if (x == PartClass::infinite || y == PartClass::infinite) mathError(MathError::overflow, name);
   return {x == PartClass::zero ? copysignl(0, z.re) : z.re, y == PartClass::zero ? copysignl(0, z.im) : z.im};
 }
 
@@ -202,7 +166,7 @@ Extended exponentialOf(Extended x, std::string_view name) {
   const Extended t = x * LOG2_E;
   if (fabsl(t) >= EXPONENT_LIMIT) {
     if (x < 0) return 0;
-    fatalMathError(MathError::overflow, name);
+    mathError(MathError::overflow, name);
   }
   // t = n + f with n the nearest integer and |f| ≤ ½: 2^f from the unit's
   // 2^x − 1, then scaled by 2^n.
@@ -223,7 +187,7 @@ Complex logarithmOf(Complex z, std::string_view name) {
   if (y == 0) return {logl(fabsl(x)), x > 0 ? 0 : PI_EXTENDED};  // whatever the sign of the zero
   if (x == 0) return {logl(fabsl(y)), copysignl(HALF_PI, y)};
   const Extended square = x * x + y * y;
-  if (square == HUGE_VALL) fatalMathError(MathError::overflow, name);
+  if (square == HUGE_VALL) mathError(MathError::overflow, name);
   const Extended ax = fabsl(x);
   const Extended ay = fabsl(y);
   Extended theta = ax < ay ? HALF_PI - atanl(ax / ay) : atanl(ay / ax);
@@ -252,15 +216,11 @@ FloatingPointError faultKind(std::uint16_t statusWord, std::uint16_t controlWord
 }
 
 void mathError(MathError kind, std::string_view name) {
-  if (kind == MathError::underflow || kind == MathError::ploss) return;
-  Report report;
-  report.add("\r\nrun-time error M620");
-  report.addDigit(static_cast<int>(kind));
-  report.add(": MATH\r\n- ");
-  report.add(name);
-  report.add(mathErrorText(kind));
-  report.add("\r\n");
-  report.writeToStandardError();
+  const ErrorEntry* error = findError('M', 6200 + static_cast<int>(kind));
+  assert(error != nullptr && "kinds 4 and 6 end nothing and are never reported");
+  Message report = Message::report(*error);
+  report.add(": MATH\r\n- ").add(name).add(": ").add(error->text).add("\r\n");
+  report.writeTo(platform::STDERR);
   endProcess(1);
 }
 
@@ -269,8 +229,8 @@ Complex cexp(Complex z, std::string_view name) {
   const Complex w = ordinaryArgument(z, name);
   const Extended y = w.im;
   const Extended size = fabsl(y);
-  if (size > TOTAL_LOSS_LIMIT) fatalMathError(MathError::tloss, name);
-  if (size > PARTIAL_LOSS_LIMIT) mathError(MathError::ploss, name);
+  // Between 2^27 and 2^31 the loss is only partial: no message, and the value is used.
+  if (size > TOTAL_LOSS_LIMIT) mathError(MathError::tloss, name);
   Extended cosine = 1;
   Extended sine = y;  // sin ±0 = ±0
   if (y != 0) sineAndCosine(y, sine, cosine);
@@ -281,7 +241,7 @@ Complex cexp(Complex z, std::string_view name) {
 Complex clog(Complex z, std::string_view name) {
   FunctionEnvironment environment;
   const Complex w = ordinaryArgument(z, name);
-  if (w.re == 0 && w.im == 0) fatalMathError(MathError::domain, name);
+  if (w.re == 0 && w.im == 0) mathError(MathError::domain, name);
   prepareSquares(environment, w);
   return logarithmOf(w, name);
 }
@@ -327,14 +287,14 @@ Extended cabs(Complex z, std::string_view name) {
   // No scaling: the extended range holds the square of every single or double.
   prepareSquares(environment, w);
   const Extended modulus = sqrtl(w.re * w.re + w.im * w.im);
-  if (modulus == HUGE_VALL) fatalMathError(MathError::overflow, name);
+  if (modulus == HUGE_VALL) mathError(MathError::overflow, name);
   return modulus;
 }
 
 Extended atan(Extended x, std::string_view name) {
   FunctionEnvironment environment;
   switch (classOf(x)) {
-    case PartClass::nan: fatalMathError(MathError::domain, name);
+    case PartClass::nan: mathError(MathError::domain, name);
     case PartClass::infinite: return copysignl(HALF_PI, x);
     case PartClass::zero: return x;
     case PartClass::finite: break;
@@ -356,9 +316,9 @@ OverflowMasked::~OverflowMasked() {
 void startFloatingPoint(bool (*unitPresent)()) {
   const bool present = unitPresent != nullptr ? unitPresent() : platform::hasFloatingPointUnit();
   if (!present) {
-    Report report;
-    report.add("\r\nrun-time error R6002\r\n- floating-point support not loaded\r\n");
-    report.writeToStandardError();
+    Message report = Message::report(Error::noFloatingPointUnit);
+    report.add("\r\n- ").add(entryOf(Error::noFloatingPointUnit).text).add("\r\n");
+    report.writeTo(platform::STDERR);
     endProcess(255);
   }
   platform::resetFloatingPointUnit();

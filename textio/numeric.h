@@ -68,11 +68,12 @@ Complex clog(Complex z, std::string_view name = "clog");
 Extended cabs(Complex z, std::string_view name = "cabs");
 Extended atan(Extended x, std::string_view name = "atan");
 
-// Math error kinds of the functions.
+// Math error kinds of the functions. Underflow (4) and partial loss of
+// significance (6) give no message: the computed value is used.
 enum class MathError { domain = 1, sing = 2, overflow = 3, underflow = 4, tloss = 5, ploss = 6 };
-// Reports kinds 1, 2, 3 and 5 and ends the run with exit status 1; kinds 4 and
-// 6 return without a message.
-void mathError(MathError kind, std::string_view name);
+// The report of one of the kinds that end the run (1, 2, 3 and 5) under the
+// function's `name`, then the end of the process with exit status 1.
+[[noreturn]] void mathError(MathError kind, std::string_view name);
 
 // The floating-point error kinds of ordinary arithmetic, numbered as reported
 // (exit status 128 plus the number).

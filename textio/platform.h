@@ -1,7 +1,9 @@
-// textio/platform.h — the only door to the operating system and the floating-point unit.
+// textio/platform.h — the only door to the operating system, and to the floating-point
+// unit's control and status words and its fault traps.
 // Everything else in the library speaks of handles, records and units; the calls
 // below are the few services it needs, each safe to use from the fault handler
-// unless its comment says otherwise.
+// unless its comment says otherwise. The unit's arithmetic instructions are no
+// service of the system: the functions use them where they compute (numeric.cpp).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,9 @@ bool canonicalPath(const char* name, char* into, std::size_t capacity);
 
 // The command line as the shell split it.
 void setArguments(int count, char** vector);
+// A write to a reader that went away fails as a refused write instead of
+// ending the process unreported. Not for the fault handler.
+void reportBrokenPipes();
 int argumentCount();
 const char* argument(int index);
 

@@ -150,9 +150,9 @@ bool canonicalPath(const char* name, char* into, std::size_t capacity) {
 void setArguments(int count, char** vector) {
   savedArgumentCount = count;
   savedArguments = vector;
-  // A reader that went away must give a write error, not a silent death.
-  ::signal(SIGPIPE, SIG_IGN);
 }
+
+void reportBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 int argumentCount() { return savedArgumentCount; }
 

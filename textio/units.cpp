@@ -1,15 +1,23 @@
-// textio/units.cpp — the unit table, the implicit connection of report files
-// and devices, and the record storage of file units.
+// textio/units.cpp — the console units, the unit table, the implicit
+// connection of report files and devices, and the closing of the units.
 #include "textio/units.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "textio/end.h"
+#include "textio/inputlines.h"
+#include "textio/message.h"
 #include "textio/platform.h"
 
 namespace textio {
 
 namespace {
+
+// consoleUnits[0] serves input (and output too, when both standard handles are
+// character devices); consoleUnits[1] serves output when either is redirected.
+IoUnit consoleUnits[2];
+bool consoleShared = false;
 
 // Slots 1 to 20 of the unit table; slot 0, the console `*`, is the console
 // units themselves. A slot on the console device keeps its number and name
@@ -100,19 +108,15 @@ bool sameFile(const char* a, const char* b) {
   return sameIgnoringCase(fullA, fullB);
 }
 
-int openErrorOf(platform::OpenFailure failure) {
+Error openErrorOf(platform::OpenFailure failure) {
   switch (failure) {
-    case platform::OpenFailure::accessDenied: return 6414;
-    case platform::OpenFailure::exists: return 6415;
-    case platform::OpenFailure::notFound: return 6416;
-    case platform::OpenFailure::tooManyFiles: return 6417;
+    case platform::OpenFailure::accessDenied: return Error::accessDenied;
+    case platform::OpenFailure::exists: return Error::fileExists;
+    case platform::OpenFailure::notFound: return Error::fileNotFound;
+    case platform::OpenFailure::tooManyFiles: return Error::tooManyOpenFiles;
     case platform::OpenFailure::other: case platform::OpenFailure::none: break;
   }
-  return 6412;
-}
-
-int writeErrorOf(platform::WriteFailure failure) {
-  return failure == platform::WriteFailure::diskFull ? 6422 : 6421;
+  return Error::openRefused;
 }
 
 IoUnit& consoleFor(Direction direction) {
@@ -130,23 +134,9 @@ IoUnit& unitOf(Slot& slot, Direction direction) {
 // The question, written straight to standard output: it is no record of the
 // console unit and leaves its open-line state alone.
 void askForName(int number) {
-  char text[QUESTION.size() + 16];
-  std::memcpy(text, QUESTION.data(), QUESTION.size());
-  std::size_t used = QUESTION.size();
-  std::memcpy(text + used, "UNIT ", 5);
-  used += 5;
-  char digits[8];
-  std::size_t count = 0;
-  long magnitude = number < 0 ? -static_cast<long>(number) : number;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (number < 0) text[used++] = '-';
-  while (count > 0) text[used++] = digits[--count];
-  std::memcpy(text + used, "? ", 2);
-  used += 2;
-  platform::writeBytes(platform::STDOUT, text, used);
+  Message question;
+  question.add(QUESTION).add("UNIT ").addNumber(number).add("? ");
+  question.writeTo(platform::STDOUT);
 }
 
 // Where the name comes from: the next command-line argument, else (and when
@@ -163,46 +153,12 @@ std::size_t chooseName(int number, char (&name)[ANSWER_LIMIT + 1]) {
   while (chosen.empty()) {
     askForName(number);
     // No name yet: an end of input is reported with an empty one.
-    std::size_t length = readNameLine(answer, sizeof answer, std::string_view(answer, 0));
+    std::size_t length = readNameLine(consoleInput(), answer, sizeof answer, std::string_view(answer, 0));
     chosen = trimBlanks(std::string_view(answer, std::min(length, sizeof answer)));
   }
   std::memmove(name, chosen.data(), chosen.size());
   name[chosen.size()] = '\0';
   return chosen.size();
-}
-
-void discardBuffer(IoUnit& unit) {
-  unit.position = 0;
-  unit.dirty = false;
-}
-
-// A failed write during a statement ends the run; the bytes of the buffer
-// that could not be written are lost, so the close at the end does not try
-// them again.
-void writeOut(IoUnit& unit) {
-  platform::WriteFailure failure = platform::writeBytes(unit.handle, unit.buffer.data(), unit.position);
-  discardBuffer(unit);
-  if (failure != platform::WriteFailure::none)
-    runTimeError(writeErrorOf(failure), Statement::write, unit.unitName());
-}
-
-// Record bytes of a file unit go through its buffer, written whenever it is
-// full. An existing file loses its old content just before the first byte.
-void storeBytes(IoUnit& unit, std::string_view bytes) {
-  if (unit.cutPending) {
-    unit.cutPending = false;
-    platform::WriteFailure failure = platform::truncateToZero(unit.handle);
-    if (failure != platform::WriteFailure::none)
-      runTimeError(writeErrorOf(failure), Statement::write, unit.unitName());
-  }
-  while (!bytes.empty()) {
-    std::size_t count = std::min(unit.capacity - unit.position, bytes.size());
-    std::memcpy(unit.buffer.data() + unit.position, bytes.data(), count);
-    unit.position += count;
-    unit.dirty = true;
-    bytes.remove_prefix(count);
-    if (unit.position == unit.capacity) writeOut(unit);
-  }
 }
 
 // The implicit connection of an unconnected unit number. While it runs,
@@ -227,7 +183,7 @@ IoUnit& connectUnit(int number, Direction direction) {
   if (!isNul) {
     for (const Slot& slot : slots)
       if (slot.used && sameFile(slot.unit.name.data(), path))
-        runTimeError(6413, Statement::open, connected);
+        runTimeError(Error::alreadyConnected, Statement::open, connected);
   }
   // The unit record, its name and its buffer are static: nothing to allocate,
   // so there is no out-of-memory failure here.
@@ -277,7 +233,7 @@ IoUnit& connectUnit(int number, Direction direction) {
   Slot* slot = std::find_if(std::begin(slots), std::end(slots), [](const Slot& s) { return !s.used; });
   if (slot == std::end(slots)) {
     if (ownsHandle && !failed) platform::closeHandle(opened.handle);
-    runTimeError(6418, Statement::open, connected);
+    runTimeError(Error::tooManyUnits, Statement::open, connected);
   }
   if (failed) runTimeError(openErrorOf(opened.failure), Statement::open, connected);
 
@@ -287,6 +243,44 @@ IoUnit& connectUnit(int number, Direction direction) {
   slot->unit = unit;
   slot->used = true;
   return unitOf(*slot, direction);
+}
+
+// Slots 1 to 20 in order: each unit's bytes written out, its handle closed
+// unless it is a standard one, its slot freed. A failure is reported as a
+// CLOSE error and the closing goes on; false when one failed.
+bool closeAllUnits() {
+  bool closed = true;
+  for (Slot& slot : slots) {
+    if (!slot.used) continue;
+    IoUnit& unit = slot.unit;
+    if (!slot.onConsole) {
+      platform::WriteFailure failure = flushForClose(unit);
+      if (failure != platform::WriteFailure::none) {
+        reportRunTimeError(writeErrorOf(failure), Statement::close, unit.unitName());
+        closed = false;
+      }
+      if (slot.ownsHandle) platform::closeHandle(unit.handle);
+    }
+    slot.used = false;
+  }
+  return closed;
+}
+
+// What every end of the process does with the units: the connected ones are
+// closed, then the console's open line is ended. Standard handles are never
+// closed.
+bool endUnits() {
+  const bool closed = closeAllUnits();
+  endOpenLine();
+  return closed;
+}
+
+void initConsoleUnit(IoUnit& unit, platform::Handle handle) {
+  unit = IoUnit{};
+  unit.setName("CON");
+  unit.handle = handle;
+  unit.kind = IoUnit::Kind::terminal;
+  unit.capacity = IoUnit::TERMINAL_BUFFER;
 }
 
 }  // namespace
@@ -300,44 +294,21 @@ IoUnit& resolveUnit(int number, Direction direction) {
   return connectUnit(number, direction);
 }
 
-void putRecordBytes(IoUnit& unit, std::string_view bytes) {
-  if (unit.kind == IoUnit::Kind::terminal)
-    terminalPut(unit, bytes);
-  else
-    storeBytes(unit, bytes);
+void startConsole(int argc, char** argv) {
+  platform::setArguments(argc, argv);
+  consoleShared = platform::isCharacterDevice(platform::STDIN) &&
+                  platform::isCharacterDevice(platform::STDOUT);
+  initConsoleUnit(consoleUnits[0], consoleShared ? platform::STDOUT : platform::STDIN);
+  initConsoleUnit(consoleUnits[1], platform::STDOUT);
+  atEnd(endUnits);
 }
 
-void endRecord(IoUnit& unit) {
-  if (unit.kind == IoUnit::Kind::terminal)
-    terminalEndRecord(unit);
-  else
-    storeBytes(unit, "\r\n");
-}
+IoUnit& consoleInput() { return consoleUnits[0]; }
 
-bool closeAllUnits() {
-  bool closed = true;
-  auto fail = [&](platform::WriteFailure failure, const IoUnit& unit) {
-    if (failure == platform::WriteFailure::none) return;
-    reportRunTimeError(writeErrorOf(failure), Statement::close, unit.unitName());
-    closed = false;
-  };
-  for (Slot& slot : slots) {
-    if (!slot.used) continue;
-    IoUnit& unit = slot.unit;
-    if (!slot.onConsole) {
-      if (unit.kind == IoUnit::Kind::sequentialFile) {
-        if (unit.dirty) fail(platform::writeBytes(unit.handle, unit.buffer.data(), unit.position), unit);
-      } else {
-        // A terminal sends every record as it ends: bytes left over belong to
-        // a statement that was cut short, as on the console, and are dropped.
-        if (unit.lineOpen) fail(platform::writeBytes(unit.handle, "\r\n", 2), unit);
-      }
-      discardBuffer(unit);
-      if (slot.ownsHandle) platform::closeHandle(unit.handle);
-    }
-    slot.used = false;
-  }
-  return closed;
+IoUnit& consoleOutput() { return consoleShared ? consoleUnits[0] : consoleUnits[1]; }
+
+void endOpenLine() {
+  if (consoleOutput().lineOpen) platform::writeBytes(platform::STDOUT, "\r\n", 2);
 }
 
 }  // namespace textio

@@ -1,11 +1,9 @@
-// textio/units.h — the unit table and the implicit connection of report files
-// and devices to unit numbers.
+// textio/units.h — the units: the console units, the table of connected units
+// with the implicit connection of report files and devices, and their closing.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
-#include "textio/console.h"
+#include "textio/records.h"
+#include "textio/unit.h"
 
 namespace textio {
 
@@ -14,19 +12,24 @@ constexpr int CONSOLE_UNIT = -32768;
 
 enum class Direction { output, input };
 
+// Records the command line, whose arguments name the report files, and makes
+// the console units: one unit when standard input and output are both
+// character devices, two otherwise. From here on every end of the process
+// closes the connected units and ends the console's open line.
+void startConsole(int argc, char** argv);
+
+// The console units: input statements use consoleInput, output consoleOutput.
+// They are the same unit when both standard handles are character devices.
+IoUnit& consoleInput();
+IoUnit& consoleOutput();
+
+// CR LF to standard output when the console output line is open; the line
+// stays marked open.
+void endOpenLine();
+
 // The unit a statement uses. `*`, 0, 5 and 6 are the console; any other number
 // is connected on its first use (file name from the command line or from the
 // console question). Open failures end the run.
 IoUnit& resolveUnit(int number, Direction direction);
-
-// Record output on a resolved unit, for any kind: file units store each record
-// followed by CR LF through their buffer; terminal units apply carriage control.
-void putRecordBytes(IoUnit& unit, std::string_view bytes);
-void endRecord(IoUnit& unit);
-
-// Flushes and closes every connected unit (slots 1 to 20), reporting each
-// failure as a CLOSE error; false when one failed. Called by endProcess; safe
-// in the fault handler.
-bool closeAllUnits();
 
 }  // namespace textio

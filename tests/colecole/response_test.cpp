@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "textio/console.h"
+#include "textio/run.h"
 #include "textio/format.h"
 #include "tests/support/process.h"
 

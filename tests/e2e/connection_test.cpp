@@ -21,6 +21,9 @@
 #include "tests/support/process.h"
 #include "tests/support/report_probe.h"
 #include "textio/console.h"
+#include "textio/run.h"
+#include "textio/units.h"
+#include "textio/listread.h"
 
 using namespace testsupport;
 
@@ -60,7 +63,7 @@ RunResult runProbe(const TempDir& dir, const Scene& scene) {
     std::vector<char*> argv{program.data()};
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    textio::startConsole(static_cast<int>(argv.size() - 1), argv.data());
+    textio::startUp(static_cast<int>(argv.size() - 1), argv.data());
     textio::listWrite({PROBE_PROMPT});
     writeProbeReport(scene.rows, scene.units);
     textio::stopRun();

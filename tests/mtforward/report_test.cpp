@@ -10,6 +10,8 @@
 #include "mtforward/report.h"
 #include "tests/support/process.h"
 #include "textio/console.h"
+#include "textio/run.h"
+#include "textio/units.h"
 
 namespace mtforward {
 namespace {

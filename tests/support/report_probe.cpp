@@ -4,7 +4,7 @@
 #include "tests/support/report_probe.h"
 
 int main(int argc, char** argv) {
-  textio::startConsole(argc, argv);
+  textio::startUp(argc, argv);
   textio::listWrite({testsupport::PROBE_PROMPT});
   testsupport::writeProbeReport();
   textio::stopRun();

@@ -7,6 +7,7 @@
 
 #include "textio/console.h"
 #include "textio/format.h"
+#include "textio/run.h"
 
 namespace testsupport {
 

@@ -11,6 +11,8 @@
 
 #include "tests/support/process.h"
 #include "textio/console.h"
+#include "textio/run.h"
+#include "textio/units.h"
 #include "textio/format.h"
 
 using namespace testsupport;

@@ -20,6 +20,10 @@
 
 #include "tests/support/process.h"
 #include "textio/console.h"
+#include "textio/listread.h"
+#include "textio/inputlines.h"
+#include "textio/run.h"
+#include "textio/units.h"
 
 namespace {
 
@@ -394,7 +398,7 @@ TEST(ReadNameLine, SharesTheInputWithListRead) {
       textio::listRead({&value});
       textio::consoleInput().lineOpen = true;
       char name[200];
-      std::size_t length = textio::readNameLine(name, capacity, "REPORT");
+      std::size_t length = textio::readNameLine(textio::consoleInput(), name, capacity, "REPORT");
       std::string text = printed(value) + " [" + std::string(name, length) + "] open=" +
                          (textio::consoleInput().lineOpen ? "1" : "0");
       if (readValueAfter) {
@@ -436,7 +440,7 @@ TEST(ReadNameLine, EndOfInputIsAnOpenError) {
       closeInheritedHandles();
       textio::startConsole(0, nullptr);
       char name[81];
-      textio::readNameLine(name, sizeof name, "REPORT");
+      textio::readNameLine(textio::consoleInput(), name, sizeof name, "REPORT");
       childPrint("returned");
     });
     EXPECT_EQ(run.code, 1);

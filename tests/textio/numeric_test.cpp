@@ -13,6 +13,8 @@
 
 #include "tests/support/process.h"
 #include "textio/console.h"
+#include "textio/run.h"
+#include "textio/units.h"
 #include "textio/format.h"
 #include "textio/numeric.h"
 #include "textio/platform.h"
@@ -362,18 +364,11 @@ TEST(Functions, ValuesAndSpecialArguments) {
       {"atan(NaN)", [] { show(textio::atan(given(NAN_))); },
        NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- atan: DOMAIN error\r\n", 1},
 
-      // the report under another name, and the kinds without a message
+      // the report under another name (a partial loss, which has no message, is with cexp below)
       {"an error inside the complex power", [] { show(textio::cexp(given(12000, 0), "** ")); },
        NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- ** : OVERFLOW error\r\n", 1},
       {"SING", [] { textio::mathError(textio::MathError::sing, "** "); },
        NO_OUTPUT, "\r\nrun-time error M6202: MATH\r\n- ** : SING error\r\n", 1},
-      {"UNDERFLOW and PLOSS go on silently",
-       [] {
-         textio::mathError(textio::MathError::underflow, "cexp");
-         textio::mathError(textio::MathError::ploss, "cexp");
-         childPrint("went on\n");
-       },
-       "went on\n", NO_MESSAGE, 0},
   };
   for (const EndCase& c : cases) expectEnd(c);
 }

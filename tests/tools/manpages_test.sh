@@ -1,8 +1,8 @@
 #!/bin/sh
 # tests/tools/manpages_test.sh — the manual pages render cleanly and say what the programs do.
-# Usage: manpages_test.sh SOURCE_DIR MTFORWARD COLECOLE
+# Usage: manpages_test.sh SOURCE_DIR MTFORWARD COLECOLE ERROR_LIST
 set -u
-source_dir=$1 mtforward=$2 colecole=$3
+source_dir=$1 mtforward=$2 colecole=$3 error_list=$4
 failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -38,9 +38,10 @@ printf '0\n' | "$mtforward" >mtforward-count.out 2>mtforward-count.err &&
 printf '100 0.5 0.5 1\nspectrum.txt\n' | "$colecole" >colecole.out 2>colecole.err ||
   fail "colecole run failed"
 
-"$python" - "$source_dir/textio/console.cpp" "$work" <<'EOF' || failures=$((failures + 1))
+"$error_list" >errors.txt || fail "the list of errors could not be printed"
+"$python" - "$work/errors.txt" "$work" <<'EOF' || failures=$((failures + 1))
 import re, sys
-console, work = sys.argv[1], sys.argv[2]
+errors, work = sys.argv[1], sys.argv[2]
 
 def page(name):
     text = open(f"{work}/{name}.txt", encoding="utf-8").read()
@@ -50,21 +51,22 @@ def normal(text):
     return " ".join(text.split())
 
 problems = []
-# Every F-number of the run-time library, with its exact short text, and no other.
-table = dict(re.findall(r'\{(6\d{3}), "([^"]*)"\}', open(console).read()))
-if len(table) < 20:
-    problems.append(f"only {len(table)} error texts found in {console}")
+# Every numbered error of the run-time library, with its exact short text,
+# and no F-number the library does not have.
+table = dict(line.rstrip("\n").split("\t") for line in open(errors))
+if len(table) < 40:
+    problems.append(f"only {len(table)} errors in the library's list")
 for name in ("mtforward", "colecole"):
     text = normal(page(name))
     for code, message in sorted(table.items()):
-        if f"F{code} {message}" not in text:
-            problems.append(f"{name}.1: F{code} without its text '{message}'")
-    extra = set(re.findall(r"F(6\d{3})", text)) - set(table)
+        if code not in text:
+            problems.append(f"{name}.1: {code} is not described")
+        # beside its number, or on the report's second line after it
+        elif message and not re.search(re.escape(code) + r" (- )?" + re.escape(message), text):
+            problems.append(f"{name}.1: {code} without its text '{message}'")
+    extra = set(re.findall(r"F6\d{3}", text)) - set(table)
     if extra:
         problems.append(f"{name}.1: error numbers the library does not have: {sorted(extra)}")
-    for kind in ("M6101", "M6103", "M6104", "M6112", "M6201", "M6202", "M6203", "M6205", "R6002"):
-        if kind not in text:
-            problems.append(f"{name}.1: {kind} is not described")
     for status in ("128+n", "255"):
         if status not in text:
             problems.append(f"{name}.1: exit status {status} is not described")
