@@ -28,6 +28,8 @@ inline constexpr std::array<float, FREQUENCY_COUNT> spectrumFrequency = {
 // R(w) = R0 [1 - m (1 - 1 / (1 + (i w tau)^c))] at `frequency` hertz: its modulus
 // and its phase in milliradians (the arctangent of Zi / Zr, so a negative real
 // part does not show). Checks nothing: an arithmetic fault ends the run.
+// Scalars go by reference as every argument of the program does; the frequency
+// is the table's own slot.
 void coleColeResponse(const ColeColeParams& params, const float& frequency, float& amplitude,
                       float& phaseMrad);
 

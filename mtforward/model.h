@@ -18,6 +18,9 @@ struct LayerModel {
 };
 
 constexpr int FREQUENCY_COUNT = 102;
+// The record has always had room for 150 results: the table could grow
+// without a new record, and the report takes its row count from
+// frequencyCount, never from the room. Slots 103 to 150 stay zero.
 constexpr int RESULT_SLOTS = 150;
 
 struct SoundingTable {
@@ -27,7 +30,8 @@ struct SoundingTable {
   std::array<float, RESULT_SLOTS> phase{};                // degrees
 };
 
+// Both records are defined in model.cpp; the frequency table is in place from start.
 extern LayerModel layerModel;
-extern SoundingTable soundingTable;  // the frequency table is in place from start
+extern SoundingTable soundingTable;
 
 }  // namespace mtforward

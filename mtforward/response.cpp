@@ -50,6 +50,11 @@ static_assert(WORKING_LAYERS >= MAX_LAYERS);
 
 }  // namespace
 
+// The layered-earth recursion, from the half-space up:
+//   Z_K = z (Z_{K+1} + z tanh(kh)) / (z + Z_{K+1} tanh(kh)),  tanh(kh) = (1 - E) / (1 + E),
+// with E = exp(-2 h k), k = sqrt(i w / rho) and z = rho k the intrinsic impedance of layer K.
+// The working storage is static, as all of the sounding program's is: it exists
+// once for the run, and every value a call reads it has written in that call.
 void computeResponse(const std::int32_t& layerCount, const float& frequency,
                      const std::array<float, MAX_LAYERS>& resistivity,
                      const std::array<float, MAX_LAYERS>& thickness, float& apparentResistivity,
