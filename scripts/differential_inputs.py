@@ -55,6 +55,13 @@ def log_uniform(rng, low, high):
     return math.exp(rng.uniform(math.log(low), math.log(high)))
 
 
+def tie(rng, decimals, below):
+    """A value below `below` that lies exactly halfway between two numbers
+    of `decimals` decimals: an odd multiple of 2^-(decimals + 1)."""
+    step = 2.0 ** -(decimals + 1)
+    return (2 * rng.randrange(max(1, int(below / step / 2))) + 1) * step
+
+
 def spell_real(rng, x, digits=None, plain=False):
     """A spelling of x that the reader takes as x to `digits` significant
     digits: leading and trailing points, E and D exponents in either case, an
@@ -257,6 +264,9 @@ def sensible_model(rng):
     h = [single(log_uniform(rng, 1, 1e5)) for _ in range(n - 1)]
     if rng.random() < 0.1:  # layers alike: the half-space values
         rho = [rho[0]] * n
+    if rng.random() < 0.1:  # the echo's two decimals at a tie
+        rho = [tie(rng, 2, 1e5) if rng.random() < 0.5 else x for x in rho]
+        h = [tie(rng, 2, 1e5) if rng.random() < 0.5 else x for x in h]
     return n, rho, h
 
 
@@ -338,6 +348,18 @@ def mt_extreme_resistivity(rng):
     style = Style(rng, fancy=rng.random() < 0.5)
     n, rho, h = sensible_model(rng)
     rho = with_replaced(rng, rho, [lambda: rng.choice(EXTREME_RESISTIVITIES)(rng)], 3)
+    return style, model_lines(rng, style, n, rho, h)
+
+
+def mt_mixed_extremes(rng):
+    """Extreme resistivities and thicknesses in one model: which fault comes
+    first, layer by layer and frequency by frequency."""
+    style = Style(rng, fancy=rng.random() < 0.3)
+    n, rho, h = sensible_model(rng)
+    if n == 1:
+        n, rho, h = 3, rho * 3, [1.0, 1.0]
+    rho = with_replaced(rng, rho, [lambda: rng.choice(EXTREME_RESISTIVITIES)(rng)], 2)
+    h = with_replaced(rng, h, [lambda: 0.0, lambda: -log_uniform(rng, 1, 1e6), lambda: log_uniform(rng, 1e5, 1e30)], 2)
     return style, model_lines(rng, style, n, rho, h)
 
 
@@ -432,8 +454,16 @@ CC_TWO_PI = struct.unpack("<f", bytes.fromhex("9224c940"))[0]
 
 
 def sensible_parameters(rng):
-    return [single(log_uniform(rng, 1, 1e4)), single(rng.uniform(0, 1)), single(rng.uniform(0.05, 1)),
-            single(log_uniform(rng, 1e-6, 1e4))]
+    values = [single(log_uniform(rng, 1, 1e4)), single(rng.uniform(0, 1)), single(rng.uniform(0.05, 1)),
+              single(log_uniform(rng, 1e-6, 1e4))]
+    if rng.random() < 0.1:
+        # the parameter line's decimals (1, 4, 3, 3) at ties; with m or c zero
+        # the amplitude is R0 itself, or R0 (1 - m/2), and its three decimals too
+        values = [tie(rng, 1, 1e3), tie(rng, 4, 1), tie(rng, 3, 1), tie(rng, 3, 100)]
+        if rng.random() < 0.5:
+            values[rng.choice([1, 2])] = 0.0
+            values[0] = tie(rng, 3, 1e4)
+    return values
 
 
 def parameter_lines(rng, style, values, plain=False):
@@ -510,21 +540,42 @@ def cc_total_loss(rng):
     return cc_lines(rng, [R0, m, c, tau])
 
 
-def cc_large_angle(rng):
-    """Large c with ωτ within 1e-6 of 1 at one frequency: cos and sin of the
-    large angle c · π/2 decide that row's digits; at the last frequency the
-    run ends normally."""
-    R0, m, _, _ = sensible_parameters(rng)
-    c = log_uniform(rng, 1e5, TLOSS_C)
+def hit_tau(rng, log_y, c):
+    """A frequency slot, mostly the last, and the tau at which (ωτ)^c there is
+    about e^log_y, ωτ lying within 1e-6 of 1."""
     i = rng.choice([len(CC_FREQUENCIES) - 1, rng.randrange(len(CC_FREQUENCIES))])
-    if rng.random() < 0.1:  # with c < 0 every frequency below the hit overflows
-        c, i = -c, 0
     omega = CC_FREQUENCIES[i] * CC_TWO_PI
-    # c · ln(ωτ) of a few units either way keeps Y near 1 in size; tau's own
-    # rounding to single leaves at least c · 3e-8
-    delta = min(log_uniform(rng, 1e-3, 40) / c, 1e-6) * rng.choice([1, -1])
-    tau = single((1 + delta) / omega)
-    return cc_lines(rng, [R0, m, c, tau])
+    return single(math.exp(max(-1e-6, min(1e-6, log_y / c))) / omega)
+
+
+def cc_large_angle(rng):
+    """Large c with ωτ within 1e-6 of 1 at one frequency, where Y = (ωτ)^c ·
+    (cos, sin)(c · π/2) is not lost: cos and sin of a large angle decide that
+    row's digits; rows below it have Y = 0 and the row above it ends the run
+    with OVERFLOW, so at the last frequency the run ends normally.
+
+    - A single c below 2^23 keeps fractional bits: c · π/2 falls anywhere in
+      the turn, |Y| is near 1, and a large R0 prints the amplitude to more
+      digits than a single holds.
+    - From 2^24 on a single c is even, and c · π/2 lies on a half or a whole
+      turn: the sine is nothing but what the reduction of the angle leaves
+      (about c · 1e-20). With |Y| below 3e-8 its real part vanishes in 1 + Y
+      while its imaginary part stays, and a huge m lifts m · Im Y into the
+      phase and the amplitude: these digits are the reduction's own.
+    - Between 2^23 and the TLOSS bound with ordinary m and R0: the partial
+      loss path and the bound itself."""
+    R0, m, _, _ = sensible_parameters(rng)
+    form = rng.random()
+    if form < 0.4:
+        c = rng.uniform(1e5, 2 ** 23)  # an error in the reduction grows with c
+        return cc_lines(rng, [log_uniform(rng, 1e4, 5e7), m, c, hit_tau(rng, rng.uniform(-4, 4), c)])
+    if form < 0.8:
+        c = log_uniform(rng, 2 ** 24, TLOSS_C)
+        log_y = rng.uniform(-60, -18)
+        m = min(3e38, 10 ** rng.uniform(-4, 0.5) / (math.exp(log_y) * c * 5e-20))
+        return cc_lines(rng, [log_uniform(rng, 1, 1e7), m, c, hit_tau(rng, log_y, c)])
+    c = log_uniform(rng, 2 ** 23, TLOSS_C) * (1 if rng.random() < 0.9 else -1)
+    return cc_lines(rng, [R0, m, c, hit_tau(rng, rng.uniform(-4, 4), abs(c))])
 
 
 def cc_zero_real_part(rng):
@@ -618,12 +669,13 @@ def hostile(rng, dialog):
 KINDS = {
     "mtforward": [
         # (kind, weight, dialog maker); about 45 % of the cases end normally
-        ("sensible", 15, mt_sensible),
+        ("sensible", 16, mt_sensible),
         ("spellings", 10, mt_spellings),
         ("zero-thickness", 4, mt_zero_thickness),
         ("huge-thickness", 6, mt_huge_thickness),
         ("negative-thickness", 5, mt_negative_thickness),
-        ("extreme-resistivity", 10, mt_extreme_resistivity),
+        ("extreme-resistivity", 8, mt_extreme_resistivity),
+        ("mixed-extremes", 4, mt_mixed_extremes),
         ("layer-count", 5, mt_layer_count),
         ("reader-fault", 14, mt_reader_fault),
         ("end-of-input", 7, mt_end_of_input),
@@ -632,12 +684,12 @@ KINDS = {
         ("stdin", 3, None),
     ],
     "colecole": [
-        ("sensible", 16, cc_sensible),
+        ("sensible", 14, cc_sensible),
         ("spellings", 10, cc_spellings),
         ("zero-tau", 4, cc_zero_tau),
         ("exponent-overflow", 5, cc_exponent_overflow),
         ("total-loss", 5, cc_total_loss),
-        ("large-angle", 8, cc_large_angle),
+        ("large-angle", 14, cc_large_angle),
         ("zero-real-part", 5, cc_zero_real_part),
         ("extreme", 6, cc_extreme),
         ("reader-fault", 13, cc_reader_fault),
