@@ -743,20 +743,24 @@ def terminal_input(rng, text):
     return text + TERMINAL_EOF * 6
 
 
-def write_case(case, folder):
-    """The case's input, command line and start files, to run it by hand."""
+def make_files(folder, files):
+    """Files and folders under `folder`: (relative path, bytes, or None for a
+    folder) pairs, as a case starts with them or a run leaves them."""
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "input"), "wb") as f:
-        f.write(case.stdin)
-    start = os.path.join(folder, "start")
-    os.makedirs(start, exist_ok=True)
-    for path, content in case.setup:
-        full = os.path.join(start, path)
+    for path, content in files:
+        full = os.path.join(folder, path)
         if content is None:
             os.makedirs(full, exist_ok=True)
         else:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
                 f.write(content)
+
+
+def write_case(case, folder):
+    """The case's input, command line and start files, to run it by hand."""
+    make_files(folder, [("input", case.stdin)])
+    make_files(os.path.join(folder, "start"), case.setup)
     quoted = " ".join(shlex.quote(os.fsdecode(a)) for a in case.args)
     redirect = {"file": "<../input", "null-device": "</dev/null", "folder": "<.",
                 "terminal": "(on a terminal: type ../input)", "terminal-input": "(standard input a terminal)"}

@@ -99,7 +99,7 @@ def run_on_terminal(argv, folder, typed, output_on_terminal, timeout):
     pending = memoryview(typed)
     deadline = time.monotonic() + timeout
     status = None
-    while streams and selector.get_map():
+    while selector.get_map():
         left = deadline - time.monotonic()
         if left <= 0:
             proc.kill()
@@ -141,13 +141,7 @@ def run_on_terminal(argv, folder, typed, output_on_terminal, timeout):
 def run_case(binary, case, folder, input_path, timeout):
     os.mkdir(folder)
     try:
-        for path, content in case.setup:
-            full = os.path.join(folder, path)
-            if content is None:
-                os.makedirs(full, exist_ok=True)
-            else:
-                with open(full, "wb") as f:
-                    f.write(content)
+        inputs.make_files(folder, case.setup)
         argv = command_line(binary, case)
         if case.stdin_kind.startswith("terminal"):
             status, out, err = run_on_terminal(argv, folder, case.stdin, case.stdin_kind == "terminal", timeout)
@@ -249,20 +243,9 @@ def save_difference(folder, case, base, new, aspects):
     inputs.write_case(case, folder)
     for name, outcome in (("base", base), ("new", new)):
         side = os.path.join(folder, name)
-        os.makedirs(os.path.join(side, "files"), exist_ok=True)
-        with open(os.path.join(side, "status"), "w") as f:
-            f.write(f"{outcome.status}\n")
-        for stream, data in (("stdout", outcome.out), ("stderr", outcome.err)):
-            with open(os.path.join(side, stream), "wb") as f:
-                f.write(data)
-        for path, content in outcome.files.items():
-            full = os.path.join(side, "files", path)
-            if content is None:
-                os.makedirs(full, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "wb") as f:
-                    f.write(content)
+        inputs.make_files(side, [("status", f"{outcome.status}\n".encode()), ("stdout", outcome.out),
+                                 ("stderr", outcome.err)])
+        inputs.make_files(os.path.join(side, "files"), outcome.files.items())
     with open(os.path.join(folder, "diff"), "w") as f:
         for aspect, lines in aspects:
             f.write(f"{aspect}:\n" + "".join(f"  {line}\n" for line in lines))
