@@ -78,6 +78,12 @@ inline constexpr ErrorEntry errorList[] = {
 
 constexpr const ErrorEntry& entryOf(Error error) { return errorList[static_cast<std::size_t>(error)]; }
 
+constexpr bool isListed(char letter, int number) {
+  for (const ErrorEntry& entry : errorList)
+    if (entry.letter == letter && entry.number == number) return true;
+  return false;
+}
+
 // The entry of a letter and number, as the unit's fault kinds and the
 // functions' error kinds are numbered; nullptr when the list has none.
 constexpr const ErrorEntry* findError(char letter, int number) {

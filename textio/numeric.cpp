@@ -57,9 +57,9 @@ constexpr Extended EXPONENT_LIMIT = 16384;             // |x · log2 e| from her
 // the run, has its entry in the list of errors.
 constexpr bool everyKindListed() {
   for (int kind = 1; kind <= 12; ++kind)
-    if (findError('M', 6100 + kind) == nullptr) return false;
+    if (!isListed('M', 6100 + kind)) return false;
   for (MathError kind : {MathError::domain, MathError::sing, MathError::overflow, MathError::tloss})
-    if (findError('M', 6200 + static_cast<int>(kind)) == nullptr) return false;
+    if (!isListed('M', 6200 + static_cast<int>(kind))) return false;
   return true;
 }
 static_assert(everyKindListed());
