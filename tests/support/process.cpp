@@ -295,19 +295,6 @@ void expectRun(const RunResult& run, int code, std::string_view out, std::string
   EXPECT_EQ(run.err, err) << "standard error";
 }
 
-void expectRunTimeErrorReport(const std::string& err, int code, std::string_view statement,
-                              std::string_view unit) {
-  const std::string head = "\r\nrun-time error F" + std::to_string(code) + ": " + std::string(statement) + "(" +
-                           std::string(unit) + ")\r\n- ";
-  ASSERT_GT(err.size(), head.size() + 2) << err;
-  EXPECT_EQ(err.substr(0, head.size()), head);
-  std::string message = err.substr(head.size());
-  ASSERT_TRUE(message.ends_with("\r\n")) << message;
-  message.resize(message.size() - 2);
-  EXPECT_FALSE(message.empty());
-  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
-}
-
 std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -73,12 +73,6 @@ bool fileExists(const std::string& path);
 void expectRun(const RunResult& run, int code, std::string_view out, std::string_view err,
                const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Checks that `err` is exactly one run-time error report of `code` for the
-// statement and unit given, up to the wording of its message (the library's
-// own): one line, not empty.
-void expectRunTimeErrorReport(const std::string& err, int code, std::string_view statement = "READ",
-                              std::string_view unit = "CON");
-
 // Splits report text at CR LF; fails the calling test if a line ends otherwise.
 std::vector<std::string> crlfLines(const std::string& text);
 

@@ -52,9 +52,11 @@ inline std::string shownLines(std::initializer_list<std::string_view> texts) {
   return screen;
 }
 
-// The sounding program's four prompts as a piped run shows them.
+// The sounding program's four prompts as a piped run shows them; the last
+// line is ended by the stop or by the file-name question.
 inline const std::string MTFORWARD_PROMPTS =
     shownLines({LAYERS_PROMPT, RESISTIVITIES_PROMPT, THICKNESSES_PROMPT, REPORT_NAME_PROMPT});
+
 // The sounding dialog on a terminal: each prompt's line is ended by the read
 // after it, then comes the terminal's echo of the lines typed for that read;
 // the report-name prompt's line is the last.
@@ -63,10 +65,12 @@ inline std::string mtforwardOnTerminal(std::string_view typedLayers, std::string
   return shownLines({LAYERS_PROMPT}).append(typedLayers) + shownLines({RESISTIVITIES_PROMPT}).append(typedResistivities) +
          shownLines({THICKNESSES_PROMPT}).append(typedThicknesses) + shownLines({REPORT_NAME_PROMPT});
 }
-// The spectrum program's five lines as a piped run shows them, the last one
-// ended at the end of the process.
+
+// The spectrum program's five lines as a piped run shows them; the last one
+// is ended by the file-name question or at the end of the process.
 inline const std::string COLECOLE_PROMPTS = shownLines(
     {COLECOLE_TITLE, COLECOLE_ASK_PARAMETERS, COLECOLE_RULE_ABOVE, COLECOLE_ASK_FILE, COLECOLE_RULE_BELOW});
+
 // What follows the last prompt's line at the stop: the stop message, then the
 // empty line of the end of the process, which ends the still open line once more.
 inline const std::string STOPPED = std::string(STOP_MESSAGE) + "\r\n";
