@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,13 +34,43 @@ class NumberScan : public testing::Test {
   static void SetUpTestSuite() { textio::startFloatingPoint(); }
 };
 
-struct IntegerCase {
+// One token: the value it converts to, or the error it is.
+template <class Value>
+struct ConversionCase {
   std::string text;
-  std::variant<std::int32_t, Error> expected;
+  std::variant<Value, Error> expected;
   const char* rule;
 };
 
-const std::vector<IntegerCase> INTEGER_CASES = {
+std::string shown(std::int32_t value) { return std::to_string(value); }
+// A single as nine digits, which tell any two singles apart, and its bits,
+// which show the sign of a zero.
+std::string shown(float value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.9g (%08X)", static_cast<double>(value), std::bit_cast<std::uint32_t>(value));
+  return text;
+}
+
+// Each token converted into a variable that starts at `before`: a refused
+// token must leave it as it was.
+template <class Value>
+void checkConversions(const std::vector<ConversionCase<Value>>& cases,
+                      std::optional<Error> (*convert)(std::string_view, Value&), Value before) {
+  for (const ConversionCase<Value>& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + " — token \"" + c.text.substr(0, 40) + "\"");
+    Value value = before;
+    const std::optional<Error> error = convert(c.text, value);
+    if (const Value* expected = std::get_if<Value>(&c.expected)) {
+      EXPECT_EQ(error, std::nullopt);
+      EXPECT_EQ(shown(value), shown(*expected));
+    } else {
+      EXPECT_EQ(error, std::get<Error>(c.expected));
+      EXPECT_EQ(shown(value), shown(before)) << "a refused token changed the variable";
+    }
+  }
+}
+
+const std::vector<ConversionCase<std::int32_t>> INTEGER_CASES = {
     {"16#A", 10, "radix form"},
     {"2147483647", 2147483647, "the largest of the 32-bit range"},
     {"-2147483647", -2147483647, "the most negative decimal value taken"},
@@ -70,31 +101,12 @@ const std::vector<IntegerCase> INTEGER_CASES = {
     {"+-1", Error::invalidInteger, "a second sign"},
 };
 
-TEST_F(NumberScan, IntegerValue) {
-  for (const IntegerCase& c : INTEGER_CASES) {
-    SCOPED_TRACE(std::string(c.rule) + " — token \"" + c.text + "\"");
-    std::int32_t value = INT_BEFORE;
-    const std::optional<Error> error = textio::integerValue(c.text, value);
-    if (const std::int32_t* expected = std::get_if<std::int32_t>(&c.expected)) {
-      EXPECT_EQ(error, std::nullopt);
-      EXPECT_EQ(value, *expected);
-    } else {
-      EXPECT_EQ(error, std::get<Error>(c.expected));
-      EXPECT_EQ(value, INT_BEFORE) << "a refused token changed the variable";
-    }
-  }
-}
-
-struct RealCase {
-  std::string text;
-  std::variant<float, Error> expected;
-  const char* rule;
-};
+TEST_F(NumberScan, IntegerValue) { checkConversions(INTEGER_CASES, textio::integerValue, INT_BEFORE); }
 
 // The expected singles are the conversion's rule worked by hand: the decimal
 // value rounded to the nearest double, that rounded to the nearest single.
 // Where two roundings differ from one, the value is written exactly in hex.
-const std::vector<RealCase> REAL_CASES = {
+const std::vector<ConversionCase<float>> REAL_CASES = {
     {"abc", Error::invalidReal, "letters for a real"},
     {"1E", Error::invalidReal, "an exponent letter without digits"},
     {"3.5E38", Error::realOverflow, "beyond the largest single"},
@@ -139,26 +151,6 @@ const std::vector<RealCase> REAL_CASES = {
     {std::string(100, '0') + "1", Error::invalidReal, "a real of 101 bytes"},
 };
 
-// A single as its bits and nine digits, which tell any two singles apart.
-std::string shown(float value) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.9g (%08X)", static_cast<double>(value), std::bit_cast<std::uint32_t>(value));
-  return text;
-}
-
-TEST_F(NumberScan, RealValue) {
-  for (const RealCase& c : REAL_CASES) {
-    SCOPED_TRACE(std::string(c.rule) + " — token \"" + c.text.substr(0, 40) + "\"");
-    float value = REAL_BEFORE;
-    const std::optional<Error> error = textio::realValue(c.text, value);
-    if (const float* expected = std::get_if<float>(&c.expected)) {
-      EXPECT_EQ(error, std::nullopt);
-      EXPECT_EQ(shown(value), shown(*expected));
-    } else {
-      EXPECT_EQ(error, std::get<Error>(c.expected));
-      EXPECT_EQ(shown(value), shown(REAL_BEFORE)) << "a refused token changed the variable";
-    }
-  }
-}
+TEST_F(NumberScan, RealValue) { checkConversions(REAL_CASES, textio::realValue, REAL_BEFORE); }
 
 }  // namespace
