@@ -12,6 +12,7 @@
 #include "textio/console.h"
 #include "textio/run.h"
 #include "textio/format.h"
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 
 using colecole::coleColeResponse;
@@ -19,6 +20,7 @@ using colecole::ColeColeParams;
 using colecole::complexPower;
 using colecole::spectrumFrequency;
 using textio::Complex;
+using textio::Error;
 using textio::Extended;
 
 namespace {
@@ -234,22 +236,20 @@ TEST(ComplexPower, ZeroBaseAndClosedForms) {
 
 struct PowerErrorCase {
   Complex B, E;
-  std::string_view err;
+  textio::Error error;  // reported under the power's name "** "
   const char* rule;
 };
 
 const PowerErrorCase POWER_ERROR_CASES[] = {
-    {{0, 0}, {-0.5L, 0}, "\r\nrun-time error M6202: MATH\r\n- ** : SING error\r\n", "zero base, p < 0"},
-    {{0, 0}, {0, 1}, "\r\nrun-time error M6201: MATH\r\n- ** : DOMAIN error\r\n", "zero base, p = 0, q != 0"},
-    {{0, 0}, {-1, -1}, "\r\nrun-time error M6201: MATH\r\n- ** : DOMAIN error\r\n", "zero base, p < 0, q != 0"},
-    {{std::numeric_limits<Extended>::quiet_NaN(), 1}, {1, 0},
-     "\r\nrun-time error M6201: MATH\r\n- ** : DOMAIN error\r\n", "clog's error under the power's name"},
-    {{0, 1e10L}, {500, 0}, "\r\nrun-time error M6203: MATH\r\n- ** : OVERFLOW error\r\n",
-     "c ln|b| beyond 11356.5: cexp's error under the power's name"},
-    {{0, 1e10L}, {std::numeric_limits<Extended>::max(), 0},
-     "\r\nrun-time error M6203: MATH\r\n- ** : OVERFLOW error\r\n",
+    {{0, 0}, {-0.5L, 0}, Error::singularityError, "zero base, p < 0"},
+    {{0, 0}, {0, 1}, Error::domainError, "zero base, p = 0, q != 0"},
+    {{0, 0}, {-1, -1}, Error::domainError, "zero base, p < 0, q != 0"},
+    {{std::numeric_limits<Extended>::quiet_NaN(), 1}, {1, 0}, Error::domainError,
+     "clog's error under the power's name"},
+    {{0, 1e10L}, {500, 0}, Error::overflowError, "c ln|b| beyond 11356.5: cexp's error under the power's name"},
+    {{0, 1e10L}, {std::numeric_limits<Extended>::max(), 0}, Error::overflowError,
      "the product overflows quietly to infinities, which cexp reports"},
-    {{0, 1}, {1.5e9L, 0}, "\r\nrun-time error M6205: MATH\r\n- ** : TLOSS error\r\n", "an angle beyond 2^31"},
+    {{0, 1}, {1.5e9L, 0}, Error::totalLossError, "an angle beyond 2^31"},
 };
 
 TEST(ComplexPower, MathErrorsEndTheRunUnderItsName) {
@@ -262,9 +262,6 @@ TEST(ComplexPower, MathErrorsEndTheRunUnderItsName) {
       complexPower(c.B, c.E);
       testsupport::childPrint("returned");
     });
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
+    testsupport::expectRun(run, 1, "", testsupport::mathReport(c.error, "** "));
   }
 }

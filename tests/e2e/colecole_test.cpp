@@ -6,24 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
+#include "tests/support/screens.h"
 
 using namespace testsupport;
+using textio::Error;
 
 namespace {
-
-// The console texts of the dialog, in code page 857.
-const std::string TITLE = "** ZAVODO BAG.ILE FREKANS BAGIMLI \x99ZD\x98RENC HESABI**";  // "ÖZDİRENC", 51 bytes
-const std::string ASK_PARAMETERS = "***** ... R  ... m .... c ...... To ....  *** GIRINIZ";  // 53 bytes
-const std::string RULE_ABOVE(38, '*');
-const std::string ASK_FILE = ">>\x80\x8Dk\x8D\x9F dosyas\x8D ad\x8Dn\x8D yaz\x8Dn\x8Dz *.*<<<<<<";  // "Çıkış dosyası adını yazınız", 39 bytes
-const std::string RULE_BELOW(39, '*');
-
-// With standard input piped the console has a unit of its own for output: the
-// first prompt starts the screen, every later record first ends the open line,
-// and the end of the process ends the last one.
-const std::string PROMPTS = TITLE + "\r\n" + ASK_PARAMETERS + "\r\n" + RULE_ABOVE + "\r\n" + ASK_FILE +
-                            "\r\n" + RULE_BELOW;
 
 // The worked example's report (R0 = 100, m = 0.5, c = 0.5, tau = 1): the lines
 // that the report layout's worked example shows, typed in from it by hand and
@@ -86,12 +76,12 @@ TEST(ColeColeProgram, WorkedExampleReport) {
   }
 }
 
+// With standard input piped the console has a unit of its own for output: the
+// first prompt starts the screen, every later record first ends the open line,
+// and the end of the process ends the last one.
 TEST(ColeColeProgram, ConsoleWithTheReportNamedOnTheCommandLine) {
   TempDir dir;
-  RunResult run = runProgram(colecolePath(), {dir.file(REPORT_NAME)}, "100 0.5 0.5 1\n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, PROMPTS + "\r\n");
-  EXPECT_EQ(run.err, "");
+  expectRun(runProgram(colecolePath(), {dir.file(REPORT_NAME)}, "100 0.5 0.5 1\n"), 0, COLECOLE_PROMPTS, "");
 }
 
 TEST(ColeColeProgram, ConsoleAsksForTheReportName) {
@@ -99,11 +89,9 @@ TEST(ColeColeProgram, ConsoleAsksForTheReportName) {
   RunOptions options;
   options.cwd = dir.path();
   RunResult run = runProgram(colecolePath(), {}, "100 0.5 0.5 1\n" + std::string(REPORT_NAME) + "\n", options);
-  EXPECT_EQ(run.code, 0);
   // The open line is ended before the question; the typed name does not end
   // it, so the end of the process ends it once more.
-  EXPECT_EQ(run.out, PROMPTS + "\r\nFile name missing or blank - please enter file name\r\nUNIT 1? \r\n");
-  EXPECT_EQ(run.err, "");
+  expectRun(run, 0, COLECOLE_PROMPTS + fileNameQuestion(1) + "\r\n", "");
   std::vector<std::string> lines = reportLines(dir);
   ASSERT_EQ(lines.size(), REPORT_LINES);
   EXPECT_EQ(lines[20], WORKED_GOLDEN[6].text);
@@ -115,10 +103,10 @@ TEST(ColeColeProgram, ConsoleAsksForTheReportName) {
 TEST(ColeColeProgram, ConsoleOnATerminal) {
   TempDir dir;
   RunResult run = runOnTerminal(colecolePath(), {dir.file(REPORT_NAME)}, {"100 0.5 0.5 1\n"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, TITLE + "\r\n" + ASK_PARAMETERS + "\r\n" + "100 0.5 0.5 1\n" + RULE_ABOVE + "\r\n" + ASK_FILE +
-                         "\r\n" + RULE_BELOW + "\r\n");
-  EXPECT_EQ(run.err, "");
+  expectRun(run, 0,
+            shownLines({COLECOLE_TITLE, COLECOLE_ASK_PARAMETERS}) + "100 0.5 0.5 1\n" +
+                shownLines({COLECOLE_RULE_ABOVE, COLECOLE_ASK_FILE, COLECOLE_RULE_BELOW}),
+            "");
   std::vector<std::string> lines = reportLines(dir);
   ASSERT_EQ(lines.size(), REPORT_LINES);
   EXPECT_EQ(lines[20], WORKED_GOLDEN[6].text);
@@ -171,18 +159,18 @@ struct FaultCase {
   const char* rule;
   std::string_view input;
   int code;
-  std::string_view err;
+  std::string err;
   std::size_t rowsKept;
   std::string_view lastRowStart;  // frequency column of the last row kept
 };
 
-constexpr FaultCase FAULT_CASES[] = {
+const FaultCase FAULT_CASES[] = {
     {"tau = 0 with c < 0: a zero base to a negative power", "100 0.5 -0.5 0\n", 1,
-     "\r\nrun-time error M6202: MATH\r\n- ** : SING error\r\n", 0, ""},
-    {"R0 = 0: Zr = Zi = 0 at the first frequency, 0/0", "0 0.5 0.5 1\n", 129,
-     "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 0, ""},
+     mathReport(Error::singularityError, "** "), 0, ""},
+    {"R0 = 0: Zr = Zi = 0 at the first frequency, 0/0", "0 0.5 0.5 1\n", 129, faultReport(Error::invalidOperation), 0,
+     ""},
     {"m = 1, c = 1: m Sr rounds to 1 at 1000 Hz, so Zr = 0 under Zi != 0", "100 1 1 1\n", 131,
-     "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n", 29, "         700.00000"},
+     faultReport(Error::divideByZero), 29, "         700.00000"},
 };
 
 TEST(ColeColeProgram, ArithmeticFaultsKeepTheRowsBeforeThem) {
@@ -190,10 +178,7 @@ TEST(ColeColeProgram, ArithmeticFaultsKeepTheRowsBeforeThem) {
     SCOPED_TRACE(c.rule);
     TempDir dir;
     RunResult run = runProgram(colecolePath(), {dir.file(REPORT_NAME)}, c.input);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, c.code);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, PROMPTS + "\r\n");
+    expectRun(run, c.code, COLECOLE_PROMPTS, c.err);
     std::vector<std::string> lines = reportLines(dir);
     ASSERT_EQ(lines.size(), HEADER_LINES + c.rowsKept);
     expectReportShape(lines);

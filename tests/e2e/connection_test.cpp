@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,22 +19,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 #include "tests/support/report_probe.h"
+#include "tests/support/screens.h"
 #include "textio/console.h"
 #include "textio/run.h"
 #include "textio/units.h"
 #include "textio/listread.h"
 
 using namespace testsupport;
+using textio::Error;
+using textio::Statement;
 
 namespace {
 
 const std::string PROMPT(PROBE_PROMPT);
-const std::string QUESTION = "File name missing or blank - please enter file name\r\nUNIT 2? ";
-const std::string STOP = "\r\nStop - Program terminated.\r\n";
-// After the stop message the line left open by the prompt is ended once more.
-const std::string STOP_END = STOP + "\r\n";
+const std::string QUESTION = fileNameQuestion(2);
+// The stop ends the prompt's open line first; after its message the end of
+// the process ends that line once more.
+const std::string STOP_END = "\r\n" + STOPPED;
 // The probe report on a terminal: each record's first byte is carriage
 // control (" " and "X" a new line, "0" an empty line first) and not shown.
 const std::string REPORT_ON_TERMINAL = "alpha\r\nbeta  1.50 -2.25\r\n\r\ngamma";
@@ -75,18 +80,6 @@ std::set<std::string> entriesOf(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.insert(entry.path().filename().string());
   return names;
-}
-
-// The one report of a run-time error, with a message text of one line.
-void expectReport(const std::string& err, int code, const std::string& statement,
-                  const std::string& name) {
-  const std::string head = "\r\nrun-time error F" + std::to_string(code) + ": " + statement + "(" + name + ")\r\n- ";
-  ASSERT_GE(err.size(), head.size() + 3) << err;
-  EXPECT_EQ(err.substr(0, head.size()), head);
-  EXPECT_EQ(err.substr(err.size() - 2), "\r\n");
-  std::string text = err.substr(head.size(), err.size() - head.size() - 2);
-  EXPECT_FALSE(text.empty());
-  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << err;
 }
 
 void dropToNobody() {
@@ -134,11 +127,7 @@ TEST(Connection, TheNameComesFromTheArgumentOrTheQuestion) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     RunResult run = runProbe(dir, {.args = c.args, .input = c.input});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, c.out);
+    expectRun(run, 0, c.out, "");
     EXPECT_EQ(entriesOf(dir), std::set<std::string>{c.file});
     EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
   }
@@ -176,7 +165,7 @@ struct OpenFailureCase {
   std::vector<std::string> args;
   std::function<void(const TempDir&)> setup;
   std::function<void()> before;
-  int code;
+  textio::Error error;
   std::string name;  // as the report shows it
   const char* unlessExists = nullptr;  // a device whose presence changes the outcome
 };
@@ -189,20 +178,20 @@ TEST(Connection, AnOpenFailureEndsTheRunAndNothingIsAskedAgain) {
     ::chmod(dir.path().c_str(), 0755);
   };
   const OpenFailureCase cases[] = {
-      {"a read-only file", {"out.txt"}, readOnly, dropToNobody, 6414, "out.txt"},
+      {"a read-only file", {"out.txt"}, readOnly, dropToNobody, Error::accessDenied, "out.txt"},
       {"a directory", {"adir"}, [](const TempDir& dir) { std::filesystem::create_directory(dir.file("adir")); },
-       {}, 6414, "adir"},
-      {"a directory that does not exist", {"nodir/out.txt"}, {}, {}, 6416, "nodir/out.txt"},
-      {"the name as connected, trimmed", {"  nodir/x.txt  "}, {}, {}, 6416, "nodir/x.txt"},
+       {}, Error::accessDenied, "adir"},
+      {"a directory that does not exist", {"nodir/out.txt"}, {}, {}, Error::fileNotFound, "nodir/out.txt"},
+      {"the name as connected, trimmed", {"  nodir/x.txt  "}, {}, {}, Error::fileNotFound, "nodir/x.txt"},
       {"too many open files", {"out.txt"}, {},
        [] {
          rlimit limit{3, 3};
          if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(94);
        },
-       6417, "out.txt"},
-      {"the printer without handle 4 is the first printer device", {"prn"}, {}, [] { ::close(4); }, 6416,
-       "prn", "/dev/lp0"},
-      {"a printer device, its extension removed", {"lpt2.lst"}, {}, {}, 6416, "lpt2", "/dev/lp1"},
+       Error::tooManyOpenFiles, "out.txt"},
+      {"the printer without handle 4 is the first printer device", {"prn"}, {}, [] { ::close(4); },
+       Error::fileNotFound, "prn", "/dev/lp0"},
+      {"a printer device, its extension removed", {"lpt2.lst"}, {}, {}, Error::fileNotFound, "lpt2", "/dev/lp1"},
   };
   for (const OpenFailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,11 +205,7 @@ TEST(Connection, AnOpenFailureEndsTheRunAndNothingIsAskedAgain) {
     const bool hadFile = std::filesystem::is_regular_file(dir.file(c.name));
     std::string old = hadFile ? readFile(dir.file(c.name)) : "";
     RunResult run = runProbe(dir, {.args = c.args, .before = c.before});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, PROMPT + "\r\n");
-    expectReport(run.err, c.code, "OPEN", c.name);
+    expectRun(run, 1, PROMPT + "\r\n", ioReport(c.error, Statement::open, c.name));
     EXPECT_EQ(entriesOf(dir), before);
     if (hadFile) { EXPECT_EQ(readFile(dir.file(c.name)), old); }
   }
@@ -242,9 +227,7 @@ TEST(Connection, TheReadOnlyCaseIsRunWithPrivilegesThatCanWriteAWritableFile) {
 TEST(Connection, EndOfInputWhileAskingIsAnOpenError) {
   TempDir dir;
   RunResult run = runProbe(dir, {});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, PROMPT + "\r\n" + QUESTION + "\r\n");
-  expectReport(run.err, 6501, "OPEN", "");
+  expectRun(run, 1, PROMPT + "\r\n" + QUESTION + "\r\n", ioReport(Error::endOfFile, Statement::open, ""));
   EXPECT_TRUE(entriesOf(dir).empty());
 }
 
@@ -253,22 +236,22 @@ struct WriteFailureCase {
   std::string name;
   int rows;
   std::function<void()> before;
-  int code;
-  std::string statement;
+  textio::Error error;
+  textio::Statement statement;
   std::string out;
   std::size_t kept;  // bytes of the report that stay in the file
 };
 
 TEST(Storing, AFailedWriteKeepsTheBuffersWrittenBefore) {
   const WriteFailureCase cases[] = {
-      {"a full device, the report within one buffer: lost at the close", "/dev/full", 0, {}, 6422,
-       "CLOSE", PROMPT + STOP_END, 0},
-      {"a full device, a longer report: fails in its statement", "/dev/full", 300, {}, 6422, "WRITE",
-       PROMPT + "\r\n", 0},
+      {"a full device, the report within one buffer: lost at the close", "/dev/full", 0, {}, Error::diskFull,
+       Statement::close, PROMPT + STOP_END, 0},
+      {"a full device, a longer report: fails in its statement", "/dev/full", 300, {}, Error::diskFull,
+       Statement::write, PROMPT + "\r\n", 0},
       {"a size limit: the third buffer fails in its statement", "out.txt", 300,
-       [] { limitFileSize(2048); }, 6422, "WRITE", PROMPT + "\r\n", 2048},
+       [] { limitFileSize(2048); }, Error::diskFull, Statement::write, PROMPT + "\r\n", 2048},
       {"a size limit: the last part fails at the close", "out.txt", 150, [] { limitFileSize(2048); },
-       6422, "CLOSE", PROMPT + STOP_END, 2048},
+       Error::diskFull, Statement::close, PROMPT + STOP_END, 2048},
   };
   for (const WriteFailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,11 +259,7 @@ TEST(Storing, AFailedWriteKeepsTheBuffersWrittenBefore) {
     ASSERT_GT(whole.size(), c.kept);
     TempDir dir;
     RunResult run = runProbe(dir, {.args = {c.name}, .before = c.before, .rows = c.rows});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, c.out);
-    expectReport(run.err, c.code, c.statement, c.name);
+    expectRun(run, 1, c.out, ioReport(c.error, c.statement, c.name));
     if (c.name == "out.txt") { EXPECT_EQ(readFile(dir.file(c.name)), whole.substr(0, c.kept)); }
   }
 }
@@ -294,9 +273,7 @@ TEST(Storing, AWriteRefusedByADeviceEndsTheStatement) {
                                    ::close(ends[0]);
                                    if (ends[1] != 4) ::close(ends[1]);
                                  }});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, PROMPT + "\r\n");
-  expectReport(run.err, 6421, "WRITE", "prn");
+  expectRun(run, 1, PROMPT + "\r\n", ioReport(Error::writeRefused, Statement::write, "prn"));
 }
 
 struct DeviceCase {
@@ -334,11 +311,7 @@ TEST(Devices, DeviceNamesSendTheReportThroughCarriageControl) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     RunResult run = runProbe(dir, {.args = c.args, .input = c.input, .before = c.before});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    expectRun(run, 0, c.out, c.err);
     std::set<std::string> expected;
     if (c.before) expected.insert("printer");
     if (!c.file.empty()) expected.insert(c.file);
@@ -378,11 +351,7 @@ TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
     options.cwd = dir.path();
     options.timeoutSeconds = 20;
     RunResult run = runOnTerminal(probePath(), c.args, c.typed, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, c.out);
+    expectRun(run, 0, c.out, "");
     if (!c.file.empty()) {
       EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
     } else {
@@ -394,20 +363,20 @@ TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
 struct TwoUnitCase {
   const char* what;
   std::vector<std::string> args;
-  int code;
-  std::string name;  // of the unit that cannot be connected
+  std::optional<textio::Error> error;  // none: both are connected
+  std::string name;                    // of the unit that cannot be connected
 };
 
 TEST(Connection, AFileCannotBeConnectedToTwoUnits) {
   // Unit 2 connects the first name and unit 11 the second.
   const TwoUnitCase cases[] = {
-      {"the same name in another case", {"out.txt", "OUT.TXT"}, 6413, "OUT.TXT"},
-      {"another path to the same file", {"out.txt", "./out.txt"}, 6413, "./out.txt"},
-      {"an absolute path to it", {"out.txt", "ABSOLUTE"}, 6413, "ABSOLUTE"},
-      {"the console twice", {"con", "CON"}, 6413, "CON"},
-      {"USER is the console's own name CON", {"user", "CON"}, 6413, "CON"},
-      {"the same name in another directory", {"out.txt", "sub/out.txt"}, 0, ""},
-      {"the null device may be connected twice", {"nul", "NUL"}, 0, ""},
+      {"the same name in another case", {"out.txt", "OUT.TXT"}, Error::alreadyConnected, "OUT.TXT"},
+      {"another path to the same file", {"out.txt", "./out.txt"}, Error::alreadyConnected, "./out.txt"},
+      {"an absolute path to it", {"out.txt", "ABSOLUTE"}, Error::alreadyConnected, "ABSOLUTE"},
+      {"the console twice", {"con", "CON"}, Error::alreadyConnected, "CON"},
+      {"USER is the console's own name CON", {"user", "CON"}, Error::alreadyConnected, "CON"},
+      {"the same name in another directory", {"out.txt", "sub/out.txt"}, {}, ""},
+      {"the null device may be connected twice", {"nul", "NUL"}, {}, ""},
   };
   for (const TwoUnitCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -419,14 +388,10 @@ TEST(Connection, AFileCannotBeConnectedToTwoUnits) {
     RunResult run = runProbe(dir, {.args = args, .units = 2});
     ASSERT_FALSE(run.timedOut);
     EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, c.code == 0 ? 0 : 1);
-    if (c.code != 0) {
-      expectReport(run.err, c.code, "OPEN", name);
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
+    EXPECT_EQ(run.code, c.error ? 1 : 0);
+    EXPECT_EQ(run.err, c.error ? ioReport(*c.error, Statement::open, name) : "");
     if (args[0] == "out.txt") { EXPECT_EQ(readFile(dir.file("out.txt")), probeReportFile()); }
-    if (c.code == 0 && args[1] == "sub/out.txt") { EXPECT_EQ(readFile(dir.file("sub/out.txt")), " unit 11.\r\n"); }
+    if (!c.error && args[1] == "sub/out.txt") { EXPECT_EQ(readFile(dir.file("sub/out.txt")), " unit 11.\r\n"); }
   }
 }
 
@@ -443,7 +408,7 @@ TEST(Connection, TwentyUnitsCanBeConnectedAndNoMore) {
       EXPECT_EQ(run.err, "");
     } else {
       EXPECT_EQ(run.code, 1);
-      expectReport(run.err, 6418, "OPEN", "f21");
+      EXPECT_EQ(run.err, ioReport(Error::tooManyUnits, Statement::open, "f21"));
     }
     EXPECT_EQ(readFile(dir.file("f1")), probeReportFile());
     for (int i = 2; i <= 20; ++i) {

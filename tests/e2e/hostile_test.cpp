@@ -7,19 +7,27 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
+#include "tests/support/screens.h"
 
 namespace {
 
+using testsupport::faultReport;
+using testsupport::ioReport;
+using testsupport::mathReport;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using textio::Error;
+using textio::Statement;
 
 // The generator is fixed so that a failure names an input that can be made again.
 constexpr std::uint32_t SEED = 0x5EED1987;
@@ -105,34 +113,61 @@ std::string damaged(Generator& g, const std::string& model) {
 }
 
 // The ends the programs document. Floating-point errors: only the kinds that
-// ordinary arithmetic can raise (invalid, divide by 0, overflow, square root);
-// the others are masked or cannot occur in these programs.
-const std::regex IO_REPORT(
-    "\r\nrun-time error F(6[0-9]{3}): (READ|WRITE|OPEN|CLOSE)\\([^\r\n]*\\)\r\n(- [^\r\n]+\r\n|\r\n)");
-const std::regex MATH_REPORT(
-    "\r\nrun-time error M620([1235]): MATH\r\n- (csqrt|cexp|clog|cabs|atan|\\*\\* ): "
-    "(DOMAIN|SING|OVERFLOW|TLOSS) error\r\n");
-const std::regex FLOATING_POINT_REPORT(
-    "\r\nrun-time error M61(0[0-9]|1[0-2]): MATH\r\n- floating-point error: (invalid|divide by 0|overflow|square root)\r\n");
-
-constexpr int DOCUMENTED_IO_ERRORS[] = {6100, 6101, 6102, 6103, 6104, 6206, 6302, 6303, 6407, 6412, 6413,
-                                        6414, 6415, 6416, 6417, 6418, 6421, 6422, 6500, 6501, 6502, 6503,
-                                        6504, 6700};
-
-struct FloatingPointKind {
-  int number;
-  const char* text;
+// ordinary arithmetic can raise (invalid, divide by 0, overflow, square root),
+// with their exit statuses; the others are masked or cannot occur in these programs.
+struct RaisedKind {
+  Error error;
+  int status;
 };
-constexpr FloatingPointKind RAISED_KINDS[] = {{1, "invalid"}, {3, "divide by 0"}, {4, "overflow"}, {8, "square root"}};
+constexpr RaisedKind RAISED_KINDS[] = {{Error::invalidOperation, 129},
+                                       {Error::divideByZero, 131},
+                                       {Error::arithmeticOverflow, 132},
+                                       {Error::squareRoot, 136}};
+
+// The functions whose math errors the programs can meet, "** " being the complex power.
+constexpr std::string_view FUNCTION_NAMES[] = {"csqrt", "cexp", "clog", "cabs", "atan", "** "};
+constexpr Statement STATEMENTS[] = {Statement::read, Statement::write, Statement::open, Statement::close};
+
+bool ofKind(Error error, char letter, int hundreds) {
+  const textio::ErrorEntry& entry = textio::entryOf(error);
+  return entry.letter == letter && entry.number / 100 == hundreds;
+}
+
+// The statement of the one I/O error report `err` is, on the console or on the
+// report file; none when `err` is no such report.
+std::optional<Statement> ioReportStatement(const std::string& err, const std::string& reportPath) {
+  for (Error error : testsupport::everyError()) {
+    if (textio::entryOf(error).letter != 'F') continue;
+    for (Statement statement : STATEMENTS)
+      for (const std::string& unit : {std::string("CON"), reportPath})
+        if (err == ioReport(error, statement, unit)) return statement;
+  }
+  return std::nullopt;
+}
+
+bool isMathReport(const std::string& err) {
+  for (Error error : testsupport::everyError()) {
+    if (!ofKind(error, 'M', 62)) continue;
+    for (std::string_view name : FUNCTION_NAMES)
+      if (err == mathReport(error, name)) return true;
+  }
+  return false;
+}
+
+bool isFaultReport(const std::string& err) {
+  for (Error error : testsupport::everyError())
+    if (ofKind(error, 'M', 61) && err == faultReport(error)) return true;
+  return false;
+}
 
 // Empty when the run ended as documented; otherwise what is wrong with it.
-std::string judge(const RunResult& run, const std::string& report, bool reportExists, bool isMtforward) {
+std::string judge(const RunResult& run, const std::string& reportPath, const std::string& report, bool reportExists,
+                  bool isMtforward) {
   if (run.timedOut) return "did not end (hang)";
   if (run.signal != 0) return "killed by signal " + std::to_string(run.signal);
   if (!run.exited) return "did not exit";
   if (reportExists && !report.empty() && report.substr(report.size() - std::min<std::size_t>(2, report.size())) != "\r\n")
     return "the report file does not end with a complete CR LF line";
-  std::smatch match;
   if (run.code == 0) {
     if (!run.err.empty()) return "an orderly end wrote to standard error";
     if (!reportExists) return "an orderly end left no report";
@@ -140,34 +175,28 @@ std::string judge(const RunResult& run, const std::string& report, bool reportEx
     for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) ++lines;
     if (isMtforward ? (lines < 108 || lines > 110) : lines != 42)
       return "an orderly end left a report of " + std::to_string(lines) + " lines";
-    if (isMtforward && !run.out.ends_with("Stop - Program terminated.\r\n\r\n")) return "no stop message at the end";
+    if (isMtforward && !run.out.ends_with(testsupport::STOPPED)) return "no stop message at the end";
     return "";
   }
   if (run.code == 1) {
-    if (std::regex_match(run.err, match, IO_REPORT)) {
-      int number = std::stoi(match[1].str());
-      bool documented = false;
-      for (int known : DOCUMENTED_IO_ERRORS) documented = documented || known == number;
-      if (!documented) return "an I/O error number the programs do not document";
+    if (const std::optional<Statement> statement = ioReportStatement(run.err, reportPath)) {
       // Both dialogs read all their input before the report is first written.
-      if (match[2].str() == "READ" && reportExists) return "an input error left a report file";
+      if (*statement == Statement::read && reportExists) return "an input error left a report file";
       return "";
     }
-    if (std::regex_match(run.err, match, MATH_REPORT)) {
+    if (isMathReport(run.err)) {
       if (isMtforward && reportExists) return "a math error in the computation left a report file";
       return "";
     }
     // The layer count outside 1 … 10 gets the program's own one-line message.
-    bool oneLine = run.err.size() > 2 && run.err.ends_with("\r\n") &&
-                   run.err.find_first_of("\r\n") == run.err.size() - 2;
-    if (isMtforward && oneLine && run.err.find("tabaka say\x8Ds\x8D") != std::string::npos) return "";
+    if (isMtforward && run.err == testsupport::LAYER_COUNT_MESSAGE) return "";
     return "exit status 1 without one well-formed report";
   }
-  for (const FloatingPointKind& kind : RAISED_KINDS) {
-    if (run.code != 128 + kind.number) continue;
-    if (!std::regex_match(run.err, match, FLOATING_POINT_REPORT)) return "a floating-point exit without its report";
-    if (std::stoi(match[1].str()) != kind.number || match[2].str() != kind.text)
-      return "the floating-point report names another kind than its exit status";
+  for (const RaisedKind& kind : RAISED_KINDS) {
+    if (run.code != kind.status) continue;
+    if (run.err != faultReport(kind.error))
+      return isFaultReport(run.err) ? "the floating-point report names another kind than its exit status"
+                                    : "a floating-point exit without its report";
     // The sounding computes everything before its report file is named.
     if (isMtforward && reportExists) return "a fault in the computation left a report file";
     return "";
@@ -210,7 +239,7 @@ void runAll(const std::string& program, bool isMtforward, const std::vector<std:
       RunResult run = testsupport::runProgram(program, {reportPath}, input, options);
       bool exists = testsupport::fileExists(reportPath);
       std::string report = exists ? testsupport::readFile(reportPath) : "";
-      std::string fault = judge(run, report, exists, isMtforward);
+      std::string fault = judge(run, reportPath, report, exists, isMtforward);
       ++outcomes[run.code == 0 ? std::string("normal end") : run.err.substr(0, std::min<std::size_t>(run.err.size(), 36))];
       if (fault.empty()) continue;
       ADD_FAILURE() << fault << "\n  input kind " << kind << ", run " << i << ": \"" << printable(input)

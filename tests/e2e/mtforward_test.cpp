@@ -8,20 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
+#include "tests/support/screens.h"
 
 namespace {
 
 using testsupport::crlfLines;
+using testsupport::expectRun;
 using testsupport::RunResult;
 using testsupport::TempDir;
-
-// The prompts as code page 857 bytes.
-const std::string LAYERS_PROMPT = "tabaka say\x8Ds\x8D";                     // "tabaka sayısı", 13 bytes
-const std::string RESISTIVITIES_PROMPT = "\x94zdiren\x87ler";                // "özdirençler", 11 bytes
-const std::string THICKNESSES_PROMPT = "tabaka kal\x8Dnl\x8Dklar\x8D";      // "tabaka kalınlıkları", 19 bytes
-const std::string REPORT_NAME_PROMPT =
-    "***  \x87\x8Dk\x8D\x9F dosyas\x8D ad\x8Dn\x8D giriniz*******";  // "***  çıkış dosyası adını giriniz*******", 39 bytes
 
 // The examples directory as the test runner names it; the runner passes only
 // the first of its environment settings to each test, so without EXAMPLES the
@@ -155,12 +151,7 @@ TEST(MtforwardReport, LineCountsForOneSixAndTenLayers) {
 // first, and the end of the process ends it once more.
 TEST(MtforwardConsole, TranscriptWithTheReportNamedOnTheCommandLine) {
   TempDir dir;
-  RunResult run = runWithReport(dir, "2\n100 10\n1000\n");
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, LAYERS_PROMPT + "\r\n" + RESISTIVITIES_PROMPT + "\r\n" + THICKNESSES_PROMPT + "\r\n" +
-                         REPORT_NAME_PROMPT + "\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(run.err, "");
+  expectRun(runWithReport(dir, "2\n100 10\n1000\n"), 0, testsupport::MTFORWARD_PROMPTS + testsupport::STOPPED, "");
   EXPECT_EQ(crlfLines(testsupport::readFile(dir.file("report.txt"))).size(), 108u);
 }
 
@@ -171,13 +162,8 @@ TEST(MtforwardConsole, TranscriptWhenTheReportNameIsAsked) {
   testsupport::RunOptions options;
   options.cwd = dir.path();
   RunResult run = testsupport::runProgram(testsupport::mtforwardPath(), {}, "2\n100 10\n1000\nout.txt\n", options);
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, LAYERS_PROMPT + "\r\n" + RESISTIVITIES_PROMPT + "\r\n" + THICKNESSES_PROMPT + "\r\n" +
-                         REPORT_NAME_PROMPT + "\r\n" +
-                         "File name missing or blank - please enter file name\r\nUNIT 2? " +
-                         "\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(run.err, "");
+  expectRun(run, 0,
+            testsupport::MTFORWARD_PROMPTS + testsupport::fileNameQuestion(2) + "\r\n" + testsupport::STOPPED, "");
   std::vector<std::string> lines = crlfLines(testsupport::readFile(dir.file("out.txt")));
   ASSERT_EQ(lines.size(), 108u);
   EXPECT_EQ(lines[6], "             .00010      10.114     45.3037");
@@ -194,8 +180,8 @@ TEST(MtforwardFaults, ZeroResistivityEndsTheRunBeforeTheReport) {
       {"top layer", "2\n0 100\n1000\n"},
       {"middle layer", "3\n100 0 10\n1000 500\n"},
   };
-  const std::string promptsUntilTheSweep =
-      LAYERS_PROMPT + "\r\n" + RESISTIVITIES_PROMPT + "\r\n" + THICKNESSES_PROMPT + "\r\n";
+  const std::string promptsUntilTheSweep = testsupport::shownLines(
+      {testsupport::LAYERS_PROMPT, testsupport::RESISTIVITIES_PROMPT, testsupport::THICKNESSES_PROMPT});
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.where);
     for (bool named : {true, false}) {
@@ -207,10 +193,8 @@ TEST(MtforwardFaults, ZeroResistivityEndsTheRunBeforeTheReport) {
       if (named) args.push_back("report.txt");
       RunResult run = testsupport::runProgram(testsupport::mtforwardPath(), args,
                                               std::string(c.input) + "out.txt\n", options);
-      EXPECT_TRUE(run.exited);
-      EXPECT_EQ(run.code, 131);
-      EXPECT_EQ(run.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n");
-      EXPECT_EQ(run.out, promptsUntilTheSweep);  // the last prompt's line ended at the process end
+      // the last prompt's line ended at the process end
+      expectRun(run, 131, promptsUntilTheSweep, testsupport::faultReport(textio::Error::divideByZero));
       EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a file was created";
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -17,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
+#include "tests/support/screens.h"
 
 namespace {
 
 using testsupport::TempDir;
+using textio::Error;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SANITIZED = true;
@@ -62,12 +66,8 @@ void writeInput(const std::string& path, const std::string& head, char fill, std
 }
 
 struct Measured {
-  bool exited = false;
-  int code = -1;
-  int signal = 0;
-  bool timedOut = false;
+  testsupport::RunResult run;
   long peakKb = 0;  // the child's peak resident set
-  std::string err;
   std::string report;
 };
 
@@ -96,18 +96,19 @@ Measured runMeasured(const std::string& programPath, const TempDir& dir, const s
     pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (waited * 20 > HANG_GUARD_SECONDS * 1000) {
-      result.timedOut = true;
+      result.run.timedOut = true;
       ::kill(pid, SIGKILL);
       ::wait4(pid, &status, 0, &usage);
       break;
     }
     ::nanosleep(&pause, nullptr);
   }
-  result.exited = WIFEXITED(status);
-  result.code = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.run.exited = WIFEXITED(status);
+  result.run.code = result.run.exited ? WEXITSTATUS(status) : -1;
+  result.run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.peakKb = usage.ru_maxrss;
-  result.err = testsupport::readFile(errPath);
+  result.run.out = testsupport::readFile(outPath);
+  result.run.err = testsupport::readFile(errPath);
   if (testsupport::fileExists(dir.file("report.txt"))) result.report = testsupport::readFile(dir.file("report.txt"));
   return result;
 }
@@ -117,18 +118,22 @@ struct BigInputCase {
   std::string head;
   char fill;
   std::string tail;
-  int code;               // expected exit status
-  const char* errorCode;  // expected F-number on standard error, or nullptr for a normal end
+  int code;                            // expected exit status
+  std::optional<textio::Error> error;  // reported on standard error; none for a normal end
+  std::string out;                     // the console: the prompts shown
 };
 
 // One layer of 100 ohm-metres, read after the filler; the token cases put the
 // filler where a number is expected.
+const std::string WHOLE_DIALOG = testsupport::MTFORWARD_PROMPTS + testsupport::STOPPED;
 const BigInputCase BIG_INPUTS[] = {
-    {"blank lines before the layer count", "", '\n', "1\n100\n\n", 0, nullptr},
-    {"one line of blanks before the layer count", "", ' ', "\n1\n100\n\n", 0, nullptr},
-    {"blank lines between the reads", "1\n", '\n', "100\n\n", 0, nullptr},
-    {"an enormous layer count", "", '7', "\n100\n\n", 1, "F6101"},
-    {"an enormous resistivity", "1\n", '7', "\n\n", 1, "F6103"},
+    {"blank lines before the layer count", "", '\n', "1\n100\n\n", 0, {}, WHOLE_DIALOG},
+    {"one line of blanks before the layer count", "", ' ', "\n1\n100\n\n", 0, {}, WHOLE_DIALOG},
+    {"blank lines between the reads", "1\n", '\n', "100\n\n", 0, {}, WHOLE_DIALOG},
+    {"an enormous layer count", "", '7', "\n100\n\n", 1, Error::invalidInteger,
+     testsupport::shownLines({testsupport::LAYERS_PROMPT})},
+    {"an enormous resistivity", "1\n", '7', "\n\n", 1, Error::invalidReal,
+     testsupport::shownLines({testsupport::LAYERS_PROMPT, testsupport::RESISTIVITIES_PROMPT})},
 };
 
 TEST(BigInput, ReadInConstantMemoryAndEndedAsDocumented) {
@@ -137,28 +142,26 @@ TEST(BigInput, ReadInConstantMemoryAndEndedAsDocumented) {
     TempDir dir;
     writeInput(dir.file("input"), "1\n100\n\n", ' ', 0, "");
     Measured small = runMeasured(testsupport::mtforwardPath(), dir, dir.file("input"));
-    ASSERT_TRUE(small.exited && small.code == 0) << "exit " << small.code << ": " << small.err;
+    ASSERT_TRUE(small.run.exited && small.run.code == 0) << "exit " << small.run.code << ": " << small.run.err;
     smallPeak = small.peakKb;
   }
   for (const BigInputCase& c : BIG_INPUTS) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     writeInput(dir.file("input"), c.head, c.fill, BIG, c.tail);
-    Measured run = runMeasured(testsupport::mtforwardPath(), dir, dir.file("input"));
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_TRUE(run.exited) << "signal " << run.signal;
-    EXPECT_EQ(run.code, c.code) << run.err;
-    if (c.errorCode == nullptr) {
-      EXPECT_EQ(run.err, "");
-      EXPECT_EQ(testsupport::crlfLines(run.report).size(), 108u);
+    Measured measured = runMeasured(testsupport::mtforwardPath(), dir, dir.file("input"));
+    testsupport::expectRun(measured.run, c.code, c.out,
+                           c.error ? testsupport::ioReport(*c.error, textio::Statement::read) : "");
+    if (c.error) {
+      EXPECT_EQ(measured.report, "");
     } else {
-      EXPECT_EQ(run.err.find(std::string("\r\nrun-time error ") + c.errorCode + ": READ(CON)\r\n"), 0u) << run.err;
-      EXPECT_EQ(run.report, "");
+      EXPECT_EQ(testsupport::crlfLines(measured.report).size(), 108u);
     }
-    std::printf("%-44s peak %6ld kB (small input: %ld kB)\n", c.what, run.peakKb, smallPeak);
-    EXPECT_LT(run.peakKb, smallPeak + RSS_GROWTH_LIMIT_KB) << "peak " << run.peakKb << " kB, small input " << smallPeak;
+    const long peak = measured.peakKb;
+    std::printf("%-44s peak %6ld kB (small input: %ld kB)\n", c.what, peak, smallPeak);
+    EXPECT_LT(peak, smallPeak + RSS_GROWTH_LIMIT_KB) << "peak " << peak << " kB, small input " << smallPeak;
     if (!SANITIZED) {
-      EXPECT_LT(run.peakKb, RSS_LIMIT_KB) << "peak " << run.peakKb << " kB";
+      EXPECT_LT(peak, RSS_LIMIT_KB) << "peak " << peak << " kB";
     }
   }
 }

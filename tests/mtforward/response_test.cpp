@@ -12,6 +12,7 @@
 
 #include "mtforward/model.h"
 #include "mtforward/response.h"
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 #include "textio/format.h"
 #include "textio/numeric.h"
@@ -205,11 +206,11 @@ struct FaultCase {
   Model model;
   float frequency;
   int exitCode;
-  std::string_view report;
+  std::string report;
 };
 
-constexpr std::string_view DIVIDE_BY_ZERO = "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n";
-constexpr std::string_view STORE_OVERFLOW = "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
+const std::string DIVIDE_BY_ZERO = testsupport::faultReport(textio::Error::divideByZero);
+const std::string STORE_OVERFLOW = testsupport::faultReport(textio::Error::arithmeticOverflow);
 
 // Every fault ends the run inside the call, before either output is written.
 // At 1 Hz a 100 ohm-m layer has k = 1.9877e-4 (1 + i) per metre, so -2P has
@@ -223,9 +224,9 @@ const FaultCase FAULT_CASES[] = {
      {3, {0, 100, 100}, {1000, -1e6f}}, 1.0f, 132, STORE_OVERFLOW},
     {"negative thickness: e^397 does not fit a single", {2, {100, 100}, {-1e6f}}, 1.0f, 132, STORE_OVERFLOW},
     {"negative thickness: e^39754 is beyond the exponential itself", {2, {100, 100}, {-1e8f}}, 1.0f, 1,
-     "\r\nrun-time error M6203: MATH\r\n- cexp: OVERFLOW error\r\n"},
+     testsupport::mathReport(textio::Error::overflowError, "cexp")},
     {"absurd thickness: the imaginary part, 3.98e9, is above 2^31", {2, {100, 100}, {1e15f}}, 0.0001f, 1,
-     "\r\nrun-time error M6205: MATH\r\n- cexp: TLOSS error\r\n"},
+     testsupport::mathReport(textio::Error::totalLossError, "cexp")},
 };
 
 TEST(ComputeResponseFaults, EndTheRunWithTheArithmeticReport) {
@@ -236,10 +237,7 @@ TEST(ComputeResponseFaults, EndTheRunWithTheArithmeticReport) {
       respond(fault.model, fault.frequency);
       testsupport::childPrint("returned");
     });
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.code, fault.exitCode);
-    EXPECT_EQ(run.err, fault.report);
-    EXPECT_EQ(run.out, "");
+    testsupport::expectRun(run, fault.exitCode, "", fault.report);
   }
 }
 

@@ -280,17 +280,19 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-void expectRunTimeErrorReport(const std::string& err, int code, std::string_view statement,
-                              std::string_view unit) {
-  const std::string head = "\r\nrun-time error F" + std::to_string(code) + ": " + std::string(statement) + "(" +
-                           std::string(unit) + ")\r\n- ";
-  ASSERT_GT(err.size(), head.size() + 2) << err;
-  EXPECT_EQ(err.substr(0, head.size()), head);
-  std::string message = err.substr(head.size());
-  ASSERT_TRUE(message.ends_with("\r\n")) << message;
-  message.resize(message.size() - 2);
-  EXPECT_FALSE(message.empty());
-  EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+void expectRun(const RunResult& run, int code, std::string_view out, std::string_view err, const char* file,
+               int line) {
+  const testing::ScopedTrace trace(file, line, "the run checked here");
+  if (run.timedOut)
+    ADD_FAILURE() << "the child did not end in its time and was killed";
+  else if (run.signal != 0)
+    ADD_FAILURE() << "the child was killed by signal " << run.signal << " (" << ::strsignal(run.signal) << ")";
+  else if (!run.exited)
+    ADD_FAILURE() << "the child did not exit";
+  else
+    EXPECT_EQ(run.code, code) << "exit status";
+  EXPECT_EQ(run.out, out) << "standard output";
+  EXPECT_EQ(run.err, err) << "standard error";
 }
 
 std::vector<std::string> crlfLines(const std::string& text) {

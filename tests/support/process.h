@@ -66,11 +66,12 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 bool fileExists(const std::string& path);
 
-// Checks that `err` is exactly one run-time error report of `code` for the
-// statement and unit given, up to the wording of its message (the library's
-// own): one line, not empty.
-void expectRunTimeErrorReport(const std::string& err, int code, std::string_view statement = "READ",
-                              std::string_view unit = "CON");
+// Checks how a child run ended, all in one: exit status `code`, and every
+// byte of its standard output and standard error. A child killed by a signal
+// or for taking too long fails as that. Failures name the caller's line (the
+// builtins, as clang's std::source_location is missing with this libstdc++).
+void expectRun(const RunResult& run, int code, std::string_view out, std::string_view err,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Splits report text at CR LF; fails the calling test if a line ends otherwise.
 std::vector<std::string> crlfLines(const std::string& text);

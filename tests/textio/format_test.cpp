@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 #include "textio/console.h"
 #include "textio/run.h"
@@ -92,6 +93,7 @@ TEST(FormatFixed, NotFiniteValuesFillTheField) {
 // fresh directory, ends the run plainly and gives back the file's records.
 struct Report {
   RunResult run;
+  std::string path;  // the report file's, as the command line named it
   std::string bytes;
 };
 
@@ -99,6 +101,7 @@ Report writeReport(const std::function<void()>& statements) {
   TempDir dir;
   std::string path = dir.file("report.txt");
   Report report;
+  report.path = path;
   report.run = runInChild("", [&] {
     std::string program = "probe";
     char* argv[] = {program.data(), path.data(), nullptr};
@@ -260,12 +263,7 @@ TEST(FormattedWrite, AValueWithNoFieldToTakeItEndsTheRun) {
       textio::formattedWrite(2, spec, two);
       childPrint("not reached");
     });
-    EXPECT_TRUE(report.run.exited);
-    EXPECT_EQ(report.run.code, 1);
-    EXPECT_EQ(report.run.out, "");
-    const std::string head = "\r\nrun-time error F6206: WRITE(";
-    EXPECT_EQ(report.run.err.substr(0, head.size()), head);
-    EXPECT_NE(report.run.err.find("report.txt)\r\n"), std::string::npos) << report.run.err;
+    expectRun(report.run, 1, "", ioReport(textio::Error::noFieldForValue, textio::Statement::write, report.path));
     // The statement before the failing one is in the file.
     EXPECT_EQ(report.bytes.substr(0, 8), "ok 1.0\r\n");
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 #include "textio/console.h"
 #include "textio/listread.h"
@@ -28,8 +30,12 @@
 namespace {
 
 using testsupport::childPrint;
+using testsupport::expectRun;
+using testsupport::ioReport;
 using testsupport::RunResult;
 using testsupport::runInChild;
+using textio::Error;
+using textio::Statement;
 
 // Every variable starts here, so that a value left unchanged shows.
 constexpr std::int32_t INT_BEFORE = -7;
@@ -174,8 +180,8 @@ RunResult readStatements(const std::string& input, std::string_view statements, 
 struct Case {
   std::string input;
   std::string_view statements;
-  std::string_view values;  // printed after each statement finished
-  int error;                // 0, or the F-number that ends the run
+  std::string_view values;           // printed after each statement finished
+  std::optional<textio::Error> error;  // none: the statements end normally
   std::string_view rule;
 };
 
@@ -183,150 +189,103 @@ std::string repeated(char c, std::size_t count) { return std::string(count, c); 
 
 std::vector<Case> grammarCases() {
   return {
-      // The typed lines of the dialog and their effect.
-      {"3\n", "i", "3;", 0, "one integer"},
-      {"3 4\n5\n", "i|i", "3;5;", 0, "nothing more is read from the line of a value"},
-      {"100 10,1000\n", "rrr", "100 10 1000;", 0, "blank and comma separate"},
-      {"100,10,1000\n", "rrr", "100 10 1000;", 0, "commas separate"},
-      {"100 , 10 , 1000\n", "rrr", "100 10 1000;", 0, "a comma after blanks is one separator"},
-      {"100\n10\n1000\n", "rrr", "100 10 1000;", 0, "values on three lines"},
-      {"100,\n10,\n1000,\n5\n", "rrr|r", "100 10 1000;5;", 0, "a line end after a comma is no null"},
-      {"1,,3\n", "rrr", "1 -7.5 3;", 0, "two commas make a null"},
-      {",5\n", "rr", "-7.5 5;", 0, "a comma first makes a null"},
-      {"5\n,6\n", "ii", "5 6;", 0, "a line end counts as a blank before a comma"},
-      {"3*2.5\n", "rrr", "2.5 2.5 2.5;", 0, "repeat count"},
-      {"100/\n", "rrr", "100 -7.5 -7.5;", 0, "slash ends the list"},
-      {"100/ 7\n8\n", "rrr|r", "100 -7.5 -7.5;8;", 0, "the line after a slash is dropped"},
-      {"5 6\n", "i", "5;", 0, "the rest of the line is discarded"},
-      {"16#A\n", "i", "10;", 0, "radix form"},
-      {"1.5\n", "i", "", 6101, "a point in an integer"},
-      {"abc\n", "r", "", 6103, "letters for a real"},
-      {"1E\n", "r", "", 6103, "an exponent letter without digits"},
-      {"3.5E38\n", "r", "", 6104, "beyond the largest single"},
-      {"0*4\n", "r", "", 6502, "a repeat count of zero"},
-      {"3* 7\n", "iiii", "-7 -7 -7 7;", 0, "a count followed by a blank repeats a null"},
-      {"\n   \n\t\n  42\n", "i", "42;", 0, "empty and blank lines are skipped"},
+      // The typed lines of the dialog and their effect. The number rows among
+      // them show that each token goes through the converters, whose own
+      // rules are tested on plain strings.
+      {"3\n", "i", "3;", {}, "one integer"},
+      {"3 4\n5\n", "i|i", "3;5;", {}, "nothing more is read from the line of a value"},
+      {"100 10,1000\n", "rrr", "100 10 1000;", {}, "blank and comma separate"},
+      {"100,10,1000\n", "rrr", "100 10 1000;", {}, "commas separate"},
+      {"100 , 10 , 1000\n", "rrr", "100 10 1000;", {}, "a comma after blanks is one separator"},
+      {"100\n10\n1000\n", "rrr", "100 10 1000;", {}, "values on three lines"},
+      {"100,\n10,\n1000,\n5\n", "rrr|r", "100 10 1000;5;", {}, "a line end after a comma is no null"},
+      {"1,,3\n", "rrr", "1 -7.5 3;", {}, "two commas make a null"},
+      {",5\n", "rr", "-7.5 5;", {}, "a comma first makes a null"},
+      {"5\n,6\n", "ii", "5 6;", {}, "a line end counts as a blank before a comma"},
+      {"3*2.5\n", "rrr", "2.5 2.5 2.5;", {}, "repeat count"},
+      {"100/\n", "rrr", "100 -7.5 -7.5;", {}, "slash ends the list"},
+      {"100/ 7\n8\n", "rrr|r", "100 -7.5 -7.5;8;", {}, "the line after a slash is dropped"},
+      {"5 6\n", "i", "5;", {}, "the rest of the line is discarded"},
+      {"16#A\n", "i", "10;", {}, "radix form"},
+      {"1.5\n", "i", "", Error::invalidInteger, "a point in an integer"},
+      {"abc\n", "r", "", Error::invalidReal, "letters for a real"},
+      {"abc\n", "i", "", Error::invalidInteger, "letters for an integer"},
+      {"1E\n", "r", "", Error::invalidReal, "an exponent letter without digits"},
+      {"3.5E38\n", "r", "", Error::realOverflow, "beyond the largest single"},
+      {"0*4\n", "r", "", Error::repeatCountBelowOne, "a repeat count of zero"},
+      {"3* 7\n", "iiii", "-7 -7 -7 7;", {}, "a count followed by a blank repeats a null"},
+      {"\n   \n\t\n  42\n", "i", "42;", {}, "empty and blank lines are skipped"},
 
-      // Integers.
-      {"2147483647 -2147483647 +12\n", "iii", "2147483647 -2147483647 12;", 0, "the 32-bit range"},
-      {"2147483648\n", "i", "", 6100, "2^31 in decimal"},
-      {"-2147483648\n", "i", "", 6100, "-2^31 in decimal"},
-      {"99999999999999999999\n", "i", "", 6100, "far beyond 32 bits"},
-      {"+ -\n", "ii", "0 0;", 0, "a lone sign reads as 0"},
-      {"#FF 2#1010 36#Zz\n", "iii", "255 10 1295;", 0, "radix 16 by default, 2 and 36, either case"},
-      {"-16#A 16#FFFFFFFF 16#80000000\n", "iii", "-10 -1 -2147483648;", 0, "the sign applies to the whole; 32 bits stored as they are"},
-      {"-16#FFFFFFFF 8#37777777777\n", "ii", "1 -1;", 0, "negating all 32 bits; octal"},
-      {"16#100000000\n", "i", "", 6100, "beyond 32 bits in base 16"},
-      {"10#2147483648\n", "i", "", 6100, "base 10 written as a radix"},
-      {"37#1\n", "i", "", 6303, "radix above 36"},
-      {"1#0\n", "i", "", 6303, "radix below 2"},
-      {"99999999999#1\n", "i", "", 6303, "a radix too large for 32 bits"},
-      {"16#A#1\n", "i", "", 6302, "a second radix mark"},
-      {"2#102\n", "i", "", 6101, "a digit outside the radix"},
-      {"16#-1\n", "i", "", 6101, "a sign after the radix mark"},
-      {"1E5\n", "i", "", 6101, "an exponent in an integer"},
-      {"+-1\n", "i", "", 6101, "a second sign"},
-      {"a'b\n", "i", "", 6101, "an apostrophe inside a token is a byte of it"},
-
-      // Reals.
-      {"1.5+3 2-1 1.5d-3\n", "rrr", "1500 0.200000003 0.00150000001;", 0, "a sign starts an exponent"},
-      {"1.5E3 1.5e3 1.5D3 1.5d3\n", "rrrr", "1500 1500 1500 1500;", 0, "E or D in either case"},
-      {".5 5. 7\n", "rrr", "0.5 5 7;", 0, "point before, after, or none"},
-      {". + E5 -0\n", "rrrr", "0 0 0 -0;", 0, "no mantissa digit reads as 0"},
-      {"1.00000005960464478\n", "r", "1;", 0, "formed in double, then rounded to single"},
-      {"1.0000000596046449\n", "r", "1.00000012;", 0, "just above the double midpoint"},
-      {"1.0000000596046448865\n", "r", "1;", 0, "only 18 significant digits count"},
-      {"12345678901234567890 0.000000000000000000001234\n", "rr", "1.23456794e+19 1.23399999e-21;", 0, "digits past the 18th move the point; leading zeros are not significant"},
-      {"1E-45 1E-50 0E99999\n", "rrr", "1.40129846e-45 0 0;", 0, "too small: nearest single, no error"},
-      {"3.4028234663852886E38 3.4028234E38\n", "rr", "3.40282347e+38 3.40282347e+38;", 0, "at the largest single"},
-      {"3.40282347E38\n", "r", "", 6104, "above the largest single though it would round to it"},
-      {"-3.40282347E38\n", "r", "", 6104, "the magnitude counts"},
-      {"1E99999999999\n", "r", "", 6104, "a huge exponent"},
-      {"1+\n", "r", "", 6103, "a sign without exponent digits"},
-      {"1E+\n", "r", "", 6103, "an exponent sign without digits"},
-      {"E\n", "r", "", 6103, "an exponent letter alone"},
-      {"1.5.3\n", "r", "", 6103, "bytes left after the number"},
-      {"1.5X\n", "r", "", 6103, "a letter after the number"},
-      {"1.5E3.2\n", "r", "", 6103, "a point in the exponent"},
-      {"..\n", "r", "", 6102, "a second point before any digit"},
-      {"-..5\n", "r", "", 6102, "a second point after a sign"},
-
-      // Token lengths.
-      {repeated('0', 99) + "1\n", "r", "1;", 0, "a real of 100 bytes"},
-      {repeated('0', 100) + "1\n", "r", "", 6103, "a real of 101 bytes"},
-      {repeated('0', 259) + "5\n", "i", "5;", 0, "an integer of 260 bytes"},
-      {repeated('0', 260) + "5\n", "i", "", 6101, "an integer past the 260-byte work area"},
-      {repeated('0', 300) + "5\n", "r", "", 6103, "a real past the work area"},
+      // Token lengths: the work area of a token.
+      {repeated('0', 259) + "5\n", "i", "5;", {}, "an integer of 260 bytes"},
+      {repeated('0', 260) + "5\n", "i", "", Error::invalidInteger, "an integer past the 260-byte work area"},
+      {repeated('0', 300) + "5\n", "r", "", Error::invalidReal, "a real past the work area"},
 
       // Quoted and parenthesised tokens.
-      {"'abc'\n", "i", "", 6504, "quoted text for an integer"},
-      {"'it''s' 5\n", "r", "", 6504, "a doubled apostrophe"},
-      {"'a\nb'\n", "i", "", 6504, "a line end inside quotes"},
-      {"'abc\n", "i", "", 6501, "the error comes when the token ends, which it never does"},
-      {"(1,2)\n", "r", "", 6504, "a parenthesised pair"},
-      {"(1,\n2) 5\n", "r", "", 6504, "a pair over two lines"},
-      {"2*'x'\n", "rr", "", 6504, "a repeated quoted value"},
-      {"5 'x'\n", "i", "5;", 0, "quoted text in the discarded rest"},
+      {"a'b\n", "i", "", Error::invalidInteger, "an apostrophe inside a token is a byte of it"},
+      {"'abc'\n", "i", "", Error::textForNumber, "quoted text for an integer"},
+      {"'it''s' 5\n", "r", "", Error::textForNumber, "a doubled apostrophe"},
+      {"'a\nb'\n", "i", "", Error::textForNumber, "a line end inside quotes"},
+      {"'abc\n", "i", "", Error::endOfFile, "the error comes when the token ends, which it never does"},
+      {"(1,2)\n", "r", "", Error::textForNumber, "a parenthesised pair"},
+      {"(1,\n2) 5\n", "r", "", Error::textForNumber, "a pair over two lines"},
+      {"2*'x'\n", "rr", "", Error::textForNumber, "a repeated quoted value"},
+      {"5 'x'\n", "i", "5;", {}, "quoted text in the discarded rest"},
 
       // Repeat counts.
-      {"2*,5\n", "rrr", "-7.5 -7.5 5;", 0, "a count before a comma repeats a null"},
-      {"2*5\n", "ir", "5 5;", 0, "the repeated token is converted for each item"},
-      {"2*5 6\n", "iii", "5 5 6;", 0, "the next value after the repetitions"},
-      {"3*\n9\n", "iiii", "-7 -7 -7 9;", 0, "a count at the line end"},
-      {"5*1\n2\n", "ii|i", "1 1;2;", 0, "left-over repetitions are dropped"},
-      {"65535*1\n", "rr", "1 1;", 0, "the largest count"},
-      {"70000*1\n", "rr", "", 6100, "a count too large for the counter"},
-      {"2*3*4\n", "rrr", "", 6503, "two counts"},
-      {"*4\n", "r", "", 6502, "an empty count"},
-      {"-1*4\n", "r", "", 6502, "a negative count"},
-      {"1.5*4\n", "r", "", 6101, "a count is an integer"},
+      {"2*,5\n", "rrr", "-7.5 -7.5 5;", {}, "a count before a comma repeats a null"},
+      {"2*5\n", "ir", "5 5;", {}, "the repeated token is converted for each item"},
+      {"2*5 6\n", "iii", "5 5 6;", {}, "the next value after the repetitions"},
+      {"3*\n9\n", "iiii", "-7 -7 -7 9;", {}, "a count at the line end"},
+      {"5*1\n2\n", "ii|i", "1 1;2;", {}, "left-over repetitions are dropped"},
+      {"65535*1\n", "rr", "1 1;", {}, "the largest count"},
+      {"70000*1\n", "rr", "", Error::integerOverflow, "a count too large for the counter"},
+      {"2*3*4\n", "rrr", "", Error::twoRepeatCounts, "two counts"},
+      {"*4\n", "r", "", Error::repeatCountBelowOne, "an empty count"},
+      {"-1*4\n", "r", "", Error::repeatCountBelowOne, "a negative count"},
+      {"1.5*4\n", "r", "", Error::invalidInteger, "a count is an integer"},
 
       // Slash.
-      {"/\n", "rr", "-7.5 -7.5;", 0, "a slash first"},
-      {"1,/\n", "rrr", "1 -7.5 -7.5;", 0, "a null before the slash"},
-      {"2*7/\n", "rrr", "7 7 -7.5;", 0, "repetitions outlast the slash"},
+      {"/\n", "rr", "-7.5 -7.5;", {}, "a slash first"},
+      {"1,/\n", "rrr", "1 -7.5 -7.5;", {}, "a null before the slash"},
+      {"2*7/\n", "rrr", "7 7 -7.5;", {}, "repetitions outlast the slash"},
 
       // Lines: ends, statements, end of input.
-      {"1\r\n2\r\n", "i|i", "1;2;", 0, "CR LF line ends"},
-      {"1\r2\n3\n", "ii", "1 3;", 0, "nothing after a CR is looked at"},
-      {"1\n2\n3\n", "i|i|i", "1;2;3;", 0, "lines read together go to their own statements"},
-      {"1 9 9\n2\n", "i|i", "1;2;", 0, "the next statement starts on the next line"},
-      {"1\nignored 99\n3\n", "i|R0|i", "1;;3;", 0, "a statement with no items takes one line"},
-      {"1\n\n3\n", "i||i", "1;;3;", 0, "an empty line will do"},
-      {"5 6\n7\n", "|i", ";7;", 0, "a statement with no items first"},
-      {"5\n", "i|R0", "5;;", 0, "no items at the end of input"},
-      {"7", "i", "7;", 0, "a last line without LF"},
-      {"1\n2", "i|i", "1;2;", 0, "the line end is supplied only at the end"},
-      {"1 2\n", "iii", "", 6501, "end of input in the middle of a statement"},
-      {"1\n", "i|i", "1;", 6501, "end of input before a statement"},
-      {"", "i", "", 6501, "no input at all"},
-      {repeated(' ', 130) + "12345\n", "i", "12345;", 0, "a value across two reads"},
-      {"7" + repeated(' ', 298) + "8\n9\n", "i|i", "7;9;", 0, "a discarded rest longer than a read"},
-      {repeated(' ', 300) + "5 6\n", "ii", "5 6;", 0, "values beyond the first read of a line"},
+      {"1\r\n2\r\n", "i|i", "1;2;", {}, "CR LF line ends"},
+      {"1\r2\n3\n", "ii", "1 3;", {}, "nothing after a CR is looked at"},
+      {"1\n2\n3\n", "i|i|i", "1;2;3;", {}, "lines read together go to their own statements"},
+      {"1 9 9\n2\n", "i|i", "1;2;", {}, "the next statement starts on the next line"},
+      {"1\nignored 99\n3\n", "i|R0|i", "1;;3;", {}, "a statement with no items takes one line"},
+      {"1\n\n3\n", "i||i", "1;;3;", {}, "an empty line will do"},
+      {"5 6\n7\n", "|i", ";7;", {}, "a statement with no items first"},
+      {"5\n", "i|R0", "5;;", {}, "no items at the end of input"},
+      {"7", "i", "7;", {}, "a last line without LF"},
+      {"1\n2", "i|i", "1;2;", {}, "the line end is supplied only at the end"},
+      {"1 2\n", "iii", "", Error::endOfFile, "end of input in the middle of a statement"},
+      {"1\n", "i|i", "1;", Error::endOfFile, "end of input before a statement"},
+      {"", "i", "", Error::endOfFile, "no input at all"},
+      {repeated(' ', 130) + "12345\n", "i", "12345;", {}, "a value across two reads"},
+      {"7" + repeated(' ', 298) + "8\n9\n", "i|i", "7;9;", {}, "a discarded rest longer than a read"},
+      {repeated(' ', 300) + "5 6\n", "ii", "5 6;", {}, "values beyond the first read of a line"},
 
       // Ctrl-Z and NUL.
-      {"\x1A\n", "i", "", 6501, "Ctrl-Z at the start of a line"},
-      {"1\n\x1A" "5\n", "i|i", "1;", 6501, "Ctrl-Z at the start of a later line"},
-      {"1\n5\x1A\r\n", "i|i", "1;", 6501, "a line ending in Ctrl-Z CR LF is the end"},
-      {"3\n\x1A", "i|i", "3;", 6501, "a file ends at its Ctrl-Z"},
-      {"3\x1A", "i", "3;", 0, "trailing Ctrl-Z is dropped"},
-      {std::string("3\n\0\0", 4), "i|i", "3;", 6501, "trailing NUL bytes are dropped"},
-      {std::string("3\0", 2), "i", "3;", 0, "a NUL after the last value"},
-      {"1 \x1A 2\n", "iii", "", 6101, "Ctrl-Z inside a line is a byte of a token"},
+      {"\x1A\n", "i", "", Error::endOfFile, "Ctrl-Z at the start of a line"},
+      {"1\n\x1A" "5\n", "i|i", "1;", Error::endOfFile, "Ctrl-Z at the start of a later line"},
+      {"1\n5\x1A\r\n", "i|i", "1;", Error::endOfFile, "a line ending in Ctrl-Z CR LF is the end"},
+      {"3\n\x1A", "i|i", "3;", Error::endOfFile, "a file ends at its Ctrl-Z"},
+      {"3\x1A", "i", "3;", {}, "trailing Ctrl-Z is dropped"},
+      {std::string("3\n\0\0", 4), "i|i", "3;", Error::endOfFile, "trailing NUL bytes are dropped"},
+      {std::string("3\0", 2), "i", "3;", {}, "a NUL after the last value"},
+      {"1 \x1A 2\n", "iii", "", Error::invalidInteger, "Ctrl-Z inside a line is a byte of a token"},
   };
 }
 
 void checkCase(const Case& c, Delivery delivery) {
   RunResult run = readStatements(c.input, c.statements, delivery);
-  ASSERT_TRUE(run.exited) << "signal " << run.signal;
-  EXPECT_EQ(run.out, c.values);
-  if (c.error == 0) {
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_EQ(run.code, 1);
-    testsupport::expectRunTimeErrorReport(run.err, c.error);
-  }
+  if (c.error)
+    expectRun(run, 1, c.values, ioReport(*c.error, Statement::read));
+  else
+    expectRun(run, 0, c.values, "");
 }
 
 TEST(ListRead, GrammarAndErrors) {
@@ -343,14 +302,6 @@ TEST(ListRead, GrammarAndErrorsOneBytePerRead) {
     SCOPED_TRACE(std::string(c.rule) + " — input \"" + c.input.substr(0, 40) + "\"");
     checkCase(c, Delivery::byteByByte);
   }
-}
-
-TEST(ListRead, ReportBytes) {
-  RunResult run = readStatements("abc\n", "i", Delivery::whole);
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "\r\nrun-time error F6101: READ(CON)\r\n- invalid integer\r\n");
 }
 
 // The shared console unit's open line, played on the input unit: the prompt
@@ -380,9 +331,7 @@ TEST(ListRead, OpenLineOfTheConsole) {
       textio::listRead({&value});
       childPrint(printed(value) + " open=" + (textio::consoleInput().lineOpen ? "1" : "0"));
     });
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
+    expectRun(run, 0, c.out, "");
   }
 }
 
@@ -424,12 +373,10 @@ TEST(ReadNameLine, SharesTheInputWithListRead) {
   };
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.rule);
-    RunResult result = run(a.input, a.capacity, a.valueAfter);
-    EXPECT_EQ(result.code, 0);
     // The first statement ends the line the test left open. The name leaves
     // it open, so a statement after it ends the line once more.
-    EXPECT_EQ(result.out, std::string(a.valueAfter ? "\r\n\r\n" : "\r\n") + a.out);
-    EXPECT_EQ(result.err, "");
+    const std::string out = std::string(a.valueAfter ? "\r\n\r\n" : "\r\n") + a.out;
+    expectRun(run(a.input, a.capacity, a.valueAfter), 0, out, "");
   }
 }
 
@@ -443,9 +390,7 @@ TEST(ReadNameLine, EndOfInputIsAnOpenError) {
       textio::readNameLine(textio::consoleInput(), name, sizeof name, "REPORT");
       childPrint("returned");
     });
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "");
-    testsupport::expectRunTimeErrorReport(run.err, 6501, "OPEN", "REPORT");
+    expectRun(run, 1, "", ioReport(Error::endOfFile, Statement::open, "REPORT"));
   }
 }
 
@@ -458,7 +403,7 @@ struct Huge {
   std::string_view tail;
   char kind;  // 'i' or 'r'
   std::string_view out;
-  int error;
+  std::optional<textio::Error> error;
   std::string_view rule;
 };
 
@@ -467,10 +412,10 @@ constexpr long ALLOWED_GROWTH_KB = 16 << 10;
 
 TEST(ListRead, EnormousInputInConstantMemory) {
   const Huge cases[] = {
-      {'\n', FIFTY_MB, "42\n", 'i', "42", 0, "50 MB of empty lines"},
-      {' ', FIFTY_MB, "42\n", 'i', "42", 0, "one line of 50 MB of blanks"},
-      {'1', FIFTY_MB, "\n", 'i', "", 6101, "one integer token of 50 MB"},
-      {'1', FIFTY_MB, "\n", 'r', "", 6103, "one real token of 50 MB"},
+      {'\n', FIFTY_MB, "42\n", 'i', "42", {}, "50 MB of empty lines"},
+      {' ', FIFTY_MB, "42\n", 'i', "42", {}, "one line of 50 MB of blanks"},
+      {'1', FIFTY_MB, "\n", 'i', "", Error::invalidInteger, "one integer token of 50 MB"},
+      {'1', FIFTY_MB, "\n", 'r', "", Error::invalidReal, "one real token of 50 MB"},
   };
   for (const Huge& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -520,13 +465,8 @@ TEST(ListRead, EnormousInputInConstantMemory) {
                      (growth < ALLOWED_GROWTH_KB ? " small" : " grew " + std::to_string(growth) + " kB"));
         },
         options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, std::string(c.out) + " exit=" + (c.error == 0 ? "0" : "1") + " small");
-    if (c.error == 0)
-      EXPECT_EQ(run.err, "");
-    else
-      testsupport::expectRunTimeErrorReport(run.err, c.error);
+    expectRun(run, 0, std::string(c.out) + " exit=" + (c.error ? "1" : "0") + " small",
+              c.error ? ioReport(*c.error, Statement::read) : "");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_reports.h"
 #include "tests/support/process.h"
 #include "textio/console.h"
 #include "textio/run.h"
@@ -20,7 +21,12 @@
 #include "textio/platform.h"
 
 using testsupport::childPrint;
+using testsupport::expectRun;
+using testsupport::faultReport;
+using testsupport::mathReport;
 using testsupport::RunResult;
+using testsupport::startUpReport;
+using textio::Error;
 using textio::Complex;
 using textio::Extended;
 using textio::roundToSingle;
@@ -79,11 +85,7 @@ struct EndCase {
 
 void expectEnd(const EndCase& c) {
   SCOPED_TRACE(c.what);
-  RunResult run = runStarted(c.body);
-  ASSERT_TRUE(run.exited) << "signal " << run.signal;
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.code, c.status);
+  expectRun(runStarted(c.body), c.status, c.out, c.err);
 }
 
 // 1e-20 squared, a subnormal single; its double is exact.
@@ -95,18 +97,18 @@ const std::string NO_MESSAGE;
 TEST(FloatingPointFault, EndsTheRunAtTheFaultingOperation) {
   const EndCase cases[] = {
       {"1 / 0", [] { roundToSingle(given(1) / given(0)); },
-       NO_OUTPUT, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n", 131},
+       NO_OUTPUT, faultReport(Error::divideByZero), 131},
       {"0 / 0", [] { roundToSingle(given(0) / given(0)); },
-       NO_OUTPUT, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 129},
+       NO_OUTPUT, faultReport(Error::invalidOperation), 129},
       {"(1, 0) / (0, 0): the imaginary 0/0 comes first",
        [] { show(given(1, 0) / given(0, 0)); },
-       NO_OUTPUT, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 129},
+       NO_OUTPUT, faultReport(Error::invalidOperation), 129},
       {"(0, 1) / (0, 0)", [] { show(given(0, 1) / given(0, 0)); },
-       NO_OUTPUT, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 129},
+       NO_OUTPUT, faultReport(Error::invalidOperation), 129},
       {"1e30 x 1e30 stored into a single", [] { roundToSingle(given(1e30f) * given(1e30f)); },
-       NO_OUTPUT, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n", 132},
+       NO_OUTPUT, faultReport(Error::arithmeticOverflow), 132},
       {"-1e30 x 1e30 stored into a single", [] { roundToSingle(given(-1e30f) * given(1e30f)); },
-       NO_OUTPUT, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n", 132},
+       NO_OUTPUT, faultReport(Error::arithmeticOverflow), 132},
       {"1e-30 x 1e-30 stored into a single is 0, silently",
        [] { childPrint(bits({roundToSingle(given(1e-30f) * given(1e-30f))})); },
        bits({0.0f}), NO_MESSAGE, 0},
@@ -124,7 +126,7 @@ TEST(FloatingPointFault, EndsTheRunAtTheFaultingOperation) {
          asm("fsqrt" : "+t"(x));
          roundToSingle(x);
        },
-       NO_OUTPUT, "\r\nrun-time error M6108: MATH\r\n- floating-point error: square root\r\n", 136},
+       NO_OUTPUT, faultReport(Error::squareRoot), 136},
       {"a ninth value on the register stack",
        [] {
          static const std::uint16_t word = textio::RUN_CONTROL_WORD;
@@ -135,7 +137,7 @@ TEST(FloatingPointFault, EndsTheRunAtTheFaultingOperation) {
                       : "m"(word)
                       : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
        },
-       NO_OUTPUT, "\r\nrun-time error M6110: MATH\r\n- floating-point error: stack overflow\r\n", 138},
+       NO_OUTPUT, faultReport(Error::stackOverflow), 138},
       {"an operand from an empty register",
        [] {
          static const std::uint16_t word = textio::RUN_CONTROL_WORD;
@@ -144,7 +146,7 @@ TEST(FloatingPointFault, EndsTheRunAtTheFaultingOperation) {
                       : "m"(word)
                       : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
        },
-       NO_OUTPUT, "\r\nrun-time error M6111: MATH\r\n- floating-point error: stack underflow\r\n", 139},
+       NO_OUTPUT, faultReport(Error::stackUnderflow), 139},
   };
   for (const EndCase& c : cases) expectEnd(c);
 }
@@ -189,13 +191,13 @@ TEST(FloatingPointFault, OverflowMaskedForOneProductOnly) {
          roundToSingle(given(1e30f) * given(1e30f));
        },
        bits({std::numeric_limits<float>::infinity()}),
-       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n", 132},
+       faultReport(Error::arithmeticOverflow), 132},
       {"invalid still traps while overflow is masked",
        [] {
          textio::OverflowMasked masked;
          roundToSingle(given(0) / given(0));
        },
-       NO_OUTPUT, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 129},
+       NO_OUTPUT, faultReport(Error::invalidOperation), 129},
   };
   for (const EndCase& c : cases) expectEnd(c);
 }
@@ -229,12 +231,9 @@ TEST(FloatingPointStart, ControlWordStaysForTheWholeRun) {
     seen += " " + hex4(textio::platform::controlWord());
     childPrint("words " + seen + "\n");
   });
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.code, 0);
   // at start; after the functions, and the flags they left; inside the guard,
   // before and after a function; after the guard
-  EXPECT_EQ(run.out, "words 1332 1332 0000 133A 133A 1332\n");
+  expectRun(run, 0, "words 1332 1332 0000 133A 133A 1332\n", "");
 }
 
 TEST(FloatingPointStart, NoUnitEndsTheRunBeforeAnything) {
@@ -244,10 +243,7 @@ TEST(FloatingPointStart, NoUnitEndsTheRunBeforeAnything) {
     textio::listWrite({"never shown"});
     textio::endRun();
   });
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.err, "\r\nrun-time error R6002\r\n- floating-point support not loaded\r\n");
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.code, 255);
+  expectRun(run, 255, "", startUpReport(Error::noFloatingPointUnit));
 }
 
 TEST(FloatingPointStart, UnitPresentGoesOn) {
@@ -257,10 +253,7 @@ TEST(FloatingPointStart, UnitPresentGoesOn) {
     childPrint(hex4(textio::platform::controlWord()));
     textio::endRun();
   });
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "1332");
-  EXPECT_EQ(run.code, 0);
+  expectRun(run, 0, "1332", "");
 }
 
 float single(double x) { return static_cast<float>(x); }
@@ -285,11 +278,11 @@ TEST(Functions, ValuesAndSpecialArguments) {
        [] { childPrint(std::signbit(textio::csqrt(given(-4, 1e-30f)).re) ? "negative\n" : "not negative\n"); },
        "not negative\n", NO_MESSAGE, 0},
       {"csqrt(NaN + 1i)", [] { show(textio::csqrt(given(NAN_, 1))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- csqrt: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "csqrt"), 1},
       {"csqrt(inf + NaN i): NaN first", [] { show(textio::csqrt(given(INF, NAN_))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- csqrt: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "csqrt"), 1},
       {"csqrt(1 + inf i)", [] { show(textio::csqrt(given(1, INF))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- csqrt: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "csqrt"), 1},
 
       // cexp: e^x (cos y, sin y) and its limits
       {"cexp(0 + 0i)", [] { show(textio::cexp(given(0, 0))); }, bits({1, 0}), NO_MESSAGE, 0},
@@ -302,24 +295,24 @@ TEST(Functions, ValuesAndSpecialArguments) {
        "zero\n", NO_MESSAGE, 0},
       {"cexp(11356 + 0i): formed, then too large for its single",
        [] { show(textio::cexp(given(11356, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n", 132},
+       NO_OUTPUT, faultReport(Error::arithmeticOverflow), 132},
       {"cexp(11357 + 0i)", [] { show(textio::cexp(given(11357, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- cexp: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "cexp"), 1},
       {"cexp(12000 + 0i)", [] { show(textio::cexp(given(12000, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- cexp: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "cexp"), 1},
       {"cexp(0 + 2e8 i): partial loss, no message", [] { show(textio::cexp(given(0, 2e8f))); },
        bits({single(std::cos(2e8)), single(std::sin(2e8))}), NO_MESSAGE, 0},
       {"cexp(0 + 2^31 i): still only partial loss",
        [] { show(textio::cexp(given(0, 2147483648.0L))); },
        bits({single(std::cos(2147483648.0)), single(std::sin(2147483648.0))}), NO_MESSAGE, 0},
       {"cexp(0 + 3e9 i)", [] { show(textio::cexp(given(0, 3e9f))); },
-       NO_OUTPUT, "\r\nrun-time error M6205: MATH\r\n- cexp: TLOSS error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::totalLossError, "cexp"), 1},
       {"cexp(0 - 3e9 i)", [] { show(textio::cexp(given(0, -3e9f))); },
-       NO_OUTPUT, "\r\nrun-time error M6205: MATH\r\n- cexp: TLOSS error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::totalLossError, "cexp"), 1},
       {"cexp(NaN + 0i)", [] { show(textio::cexp(given(NAN_, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- cexp: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "cexp"), 1},
       {"cexp(-inf + 0i)", [] { show(textio::cexp(given(-INF, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- cexp: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "cexp"), 1},
 
       // clog: (ln |z|, Arg z), Arg in (-pi, pi]
       {"clog(3 + 4i)", [] { show(textio::clog(given(3, 4))); },
@@ -332,14 +325,14 @@ TEST(Functions, ValuesAndSpecialArguments) {
       {"clog(0 - 2i)", [] { show(textio::clog(given(0, -2))); },
        bits({single(std::log(2.0)), -halfPi}), NO_MESSAGE, 0},
       {"clog(1e3000 - 1e3000i)", [] { show(textio::clog(given(1e3000L, -1e3000L))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- clog: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "clog"), 1},
       {"csqrt(-1e3000 + 1e3000i)", [] { show(textio::csqrt(given(-1e3000L, 1e3000L))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- csqrt: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "csqrt"), 1},
       {"clog of two subnormal parts: both count as zero",
        [] { show(textio::clog(given(1e-4940L, 1e-4940L))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- clog: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "clog"), 1},
       {"clog(0 + 0i)", [] { show(textio::clog(given(0, 0))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- clog: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "clog"), 1},
 
       // cabs: no scaling, the squares held in the extended range
       {"cabs(3, 4) is 5 exactly",
@@ -351,9 +344,9 @@ TEST(Functions, ValuesAndSpecialArguments) {
       {"cabs(0, 0)", [] { show(textio::cabs(given(0, 0))); }, bits({0}), NO_MESSAGE, 0},
       {"cabs(1e3000, 1): the square overflows inside, reported as the function's",
        [] { show(textio::cabs(given(1e3000L, 1))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- cabs: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "cabs"), 1},
       {"cabs(inf, 1)", [] { show(textio::cabs(given(INF, 1))); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- cabs: OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "cabs"), 1},
 
       // atan
       {"atan(1) = pi/4", [] { show(textio::atan(given(1))); }, bits({single(M_PI / 4)}), NO_MESSAGE, 0},
@@ -362,13 +355,13 @@ TEST(Functions, ValuesAndSpecialArguments) {
       {"atan(-0) is the argument itself", [] { show(textio::atan(given(-0.0L))); },
        bits({-0.0f}), NO_MESSAGE, 0},
       {"atan(NaN)", [] { show(textio::atan(given(NAN_))); },
-       NO_OUTPUT, "\r\nrun-time error M6201: MATH\r\n- atan: DOMAIN error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::domainError, "atan"), 1},
 
       // the report under another name (a partial loss, which has no message, is with cexp below)
       {"an error inside the complex power", [] { show(textio::cexp(given(12000, 0), "** ")); },
-       NO_OUTPUT, "\r\nrun-time error M6203: MATH\r\n- ** : OVERFLOW error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::overflowError, "** "), 1},
       {"SING", [] { textio::mathError(textio::MathError::sing, "** "); },
-       NO_OUTPUT, "\r\nrun-time error M6202: MATH\r\n- ** : SING error\r\n", 1},
+       NO_OUTPUT, mathReport(Error::singularityError, "** "), 1},
   };
   for (const EndCase& c : cases) expectEnd(c);
 }
@@ -389,9 +382,7 @@ TEST(Functions, AtanIsOdd) {
       show(textio::atan(given(-x)));
       textio::endRun();
     });
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, bits({single(c.expected)}) + bits({-single(c.expected)}));
-    EXPECT_EQ(run.code, 0);
+    expectRun(run, 0, bits({single(c.expected)}) + bits({-single(c.expected)}), "");
   }
 }
 
@@ -414,7 +405,7 @@ TEST(FloatingPointFault, RecordsBeforeTheFaultStayInTheReportFile) {
     textio::endRun();
   });
   ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n");
+  EXPECT_EQ(run.err, faultReport(Error::divideByZero));
   EXPECT_EQ(run.code, 131);
   EXPECT_EQ(testsupport::readFile(path), "first record\r\nx =   1.500   2.250\r\n");
 }
