@@ -361,6 +361,15 @@ std::string probePath() {
   return path;
 }
 
+// The probe program on a pseudo-terminal, run in `dir`.
+RunResult runProbeOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::vector<std::string>& typed) {
+  RunOptions options;
+  options.cwd = dir.path();
+  options.timeoutSeconds = 20;
+  return runOnTerminal(probePath(), args, typed, options);
+}
+
 TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
   struct TerminalCase {
     const char* what;
@@ -381,10 +390,7 @@ TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
   for (const TerminalCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    RunOptions options;
-    options.cwd = dir.path();
-    options.timeoutSeconds = 20;
-    RunResult run = runOnTerminal(probePath(), c.args, c.typed, options);
+    RunResult run = runProbeOnTerminal(dir, c.args, c.typed);
     ASSERT_FALSE(run.timedOut);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.code, 0);
@@ -552,10 +558,7 @@ TEST(Connection, OnATerminalAnAnswerMustEndWithinTheRead) {
   for (const TerminalCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    RunOptions options;
-    options.cwd = dir.path();
-    options.timeoutSeconds = 20;
-    RunResult run = runOnTerminal(probePath(), {}, {c.typed}, options);
+    RunResult run = runProbeOnTerminal(dir, {}, {c.typed});
     ASSERT_FALSE(run.timedOut);
     EXPECT_TRUE(run.exited);
     // The terminal echoes the typed line, its line end a bare LF here.
