@@ -103,7 +103,8 @@ bool InputLines::fill(std::size_t readSize) {
   return true;
 }
 
-std::size_t readNameLine(IoUnit& console, char* into, std::size_t capacity, std::string_view unitName) {
+std::size_t readNameLine(IoUnit& console, char* into, std::size_t capacity, std::string_view unitName,
+                         bool* nameGoesOn) {
   InputLines lines(console, Statement::open, unitName);
   // From the keyboard the answer is one read of at most 81 bytes; from
   // redirected input it is the whole line, of which `capacity` bytes are kept.
@@ -119,12 +120,16 @@ std::size_t readNameLine(IoUnit& console, char* into, std::size_t capacity, std:
         ended = true;
       else if (kept < capacity)
         into[kept++] = c;
+      else if (c != ' ' && nameGoesOn != nullptr)
+        *nameGoesOn = true;
     }
     lines.consume(part.length);
     if (part.endsLine || keyboard) break;
     part = lines.next(false, InputLines::LINE_READ, false);
     if (part.endOfFile) break;
   }
+  // A keyboard read that did not reach the line end holds only the start of a name.
+  if (keyboard && !ended && nameGoesOn != nullptr) *nameGoesOn = true;
   return kept;
 }
 

@@ -52,8 +52,11 @@ class InputLines {
 };
 
 // Reads the next input line of `console` for the file-name question: at most
-// `capacity` bytes of it, the rest of a longer line skipped. Ends the run with
-// F6501 (as an OPEN statement on `unitName`) at end of input.
-std::size_t readNameLine(IoUnit& console, char* into, std::size_t capacity, std::string_view unitName);
+// `capacity` bytes of it, the rest of a longer line skipped. `*nameGoesOn`,
+// when given, is set when the kept bytes are not the whole name: a byte other
+// than a blank was skipped, or a keyboard read did not reach the line end.
+// Ends the run with F6501 (as an OPEN statement on `unitName`) at end of input.
+std::size_t readNameLine(IoUnit& console, char* into, std::size_t capacity, std::string_view unitName,
+                         bool* nameGoesOn = nullptr);
 
 }  // namespace textio

@@ -34,7 +34,7 @@ constexpr int SLOT_COUNT = 20;
 Slot slots[SLOT_COUNT];
 int nextArgument = 1;  // argument 0 is the program itself
 
-constexpr std::size_t NAME_LIMIT = 80;     // bytes of an argument used as a name
+constexpr std::size_t NAME_LIMIT = 80;     // bytes of an argument's name, blanks around it aside
 constexpr std::size_t ANSWER_LIMIT = 81;   // bytes of a typed answer
 constexpr std::size_t PATH_CAPACITY = 4096;
 
@@ -139,13 +139,22 @@ void askForName(int number) {
   question.writeTo(platform::STDOUT);
 }
 
+// A name longer than the bytes that count is refused before anything is
+// opened: cut, it could name another file or folder. The report shows as much
+// of it as a unit's name holds, which is how the report of a cut name that
+// could not be opened showed it.
+[[noreturn]] void refuseLongName(std::string_view name) {
+  runTimeError(Error::fileNotFound, Statement::open, trimBlanks(name.substr(0, IoUnit::NAME_CAPACITY - 1)));
+}
+
 // Where the name comes from: the next command-line argument, else (and when
 // that argument is blank) the answer to the question, asked until it is not.
 std::size_t chooseName(int number, char (&name)[ANSWER_LIMIT + 1]) {
   std::string_view chosen;
   if (const char* argument = platform::argument(nextArgument)) {
     ++nextArgument;
-    chosen = trimBlanks(std::string_view(argument, std::min(std::strlen(argument), NAME_LIMIT)));
+    chosen = trimBlanks(argument);
+    if (chosen.size() > NAME_LIMIT) refuseLongName(chosen);
   } else {
     endOpenLine();
   }
@@ -153,8 +162,10 @@ std::size_t chooseName(int number, char (&name)[ANSWER_LIMIT + 1]) {
   while (chosen.empty()) {
     askForName(number);
     // No name yet: an end of input is reported with an empty one.
-    std::size_t length = readNameLine(consoleInput(), answer, sizeof answer, std::string_view(answer, 0));
+    bool nameGoesOn = false;
+    std::size_t length = readNameLine(consoleInput(), answer, sizeof answer, std::string_view(answer, 0), &nameGoesOn);
     chosen = trimBlanks(std::string_view(answer, std::min(length, sizeof answer)));
+    if (nameGoesOn) refuseLongName(chosen);
   }
   std::memmove(name, chosen.data(), chosen.size());
   name[chosen.size()] = '\0';

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <optional>
 #include <set>
@@ -115,13 +116,19 @@ TEST(Connection, TheNameComesFromTheArgumentOrTheQuestion) {
        "out.txt", PROMPT + STOP_END},
       {"blanks around the argument are removed", {"  out.txt  "}, "", "out.txt", PROMPT + STOP_END},
       {"a tab is no blank", {"\tout.txt"}, "", "\tout.txt", PROMPT + STOP_END},
-      {"an argument is cut to 80 bytes", {a80 + "bcdefghij"}, "", a80, PROMPT + STOP_END},
+      {"an argument of 80 bytes is used whole", {a80}, "", a80, PROMPT + STOP_END},
+      {"blanks around the argument do not count towards its 80 bytes", {"   " + a80 + "   "}, "", a80,
+       PROMPT + STOP_END},
       {"without an argument: the line is ended, empty and blank answers ask again, the answer is trimmed",
        {}, "\n   \n  out.txt  \n", "out.txt", PROMPT + "\r\n" + QUESTION + QUESTION + QUESTION + STOP_END},
       {"a blank argument is used up and asks on the prompt's own line", {"   ", "other.txt"},
        "out.txt\n", "out.txt", PROMPT + QUESTION + STOP_END},
-      {"cut before trimming: 80 blanks and a name ask", {std::string(80, ' ') + "late.txt"},
-       "out.txt\n", "out.txt", PROMPT + QUESTION + STOP_END},
+      {"blanks are removed before the name is measured: 80 blanks and a name", {std::string(80, ' ') + "late.txt"},
+       "out.txt\n", "late.txt", PROMPT + STOP_END},
+      {"an answer of 81 bytes from redirected input is used whole", {}, a80 + "b\n", a80 + "b",
+       PROMPT + "\r\n" + QUESTION + STOP_END},
+      {"blanks after an answer do not count towards its 81 bytes", {}, a80 + "b" + std::string(60, ' ') + "\n",
+       a80 + "b", PROMPT + "\r\n" + QUESTION + STOP_END},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +334,15 @@ std::string probePath() {
   return path;
 }
 
+// The probe program on a pseudo-terminal, run in `dir`.
+RunResult runProbeOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::vector<std::string>& typed) {
+  RunOptions options;
+  options.cwd = dir.path();
+  options.timeoutSeconds = 20;
+  return runOnTerminal(probePath(), args, typed, options);
+}
+
 TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
   struct TerminalCase {
     const char* what;
@@ -347,10 +363,7 @@ TEST(Devices, OnATerminalTheConsoleShowsTheQuestionAndTheReport) {
   for (const TerminalCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    RunOptions options;
-    options.cwd = dir.path();
-    options.timeoutSeconds = 20;
-    RunResult run = runOnTerminal(probePath(), c.args, c.typed, options);
+    RunResult run = runProbeOnTerminal(dir, c.args, c.typed);
     expectRun(run, 0, c.out, "");
     if (!c.file.empty()) {
       EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
@@ -415,6 +428,147 @@ TEST(Connection, TwentyUnitsCanBeConnectedAndNoMore) {
       int unit = FIRST_EXTRA_UNIT + i - 2;
       EXPECT_EQ(readFile(dir.file("f" + std::to_string(i))), " unit " + std::to_string(unit) + ".\r\n");
     }
+  }
+}
+
+// Everything under a directory, each entry with its kind, size and last
+// change: a file made anywhere in it, or a folder written to, shows.
+std::map<std::string, std::string> treeOf(const TempDir& dir) {
+  std::map<std::string, std::string> tree;
+  auto note = [&](const std::filesystem::path& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return;
+    tree[std::filesystem::relative(path, dir.path()).string()] =
+        std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+        std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+  };
+  note(dir.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) note(entry.path());
+  return tree;
+}
+
+// "DIR" at the start of a name stands for the directory of the run.
+std::string inDir(const std::string& name, const TempDir& dir) {
+  return name.starts_with("DIR/") ? dir.path() + name.substr(3) : name;
+}
+
+struct LongNameCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  std::vector<std::string> folders;  // made before the run
+  std::string shown;                 // the name in the report, before its first 80 bytes are taken
+  std::string out;
+};
+
+// A name is never cut into another path: one longer than the bytes that count
+// ends the run before anything is opened, created or asked again.
+TEST(Connection, ANameLongerThanTheBytesThatCountIsRefusedBeforeAnythingIsOpened) {
+  const std::string a79(79, 'a'), a80(80, 'a'), a81(81, 'a');
+  const std::string f70(70, 'f');  // a folder name of 70 bytes
+  const std::string asked = PROMPT + "\r\n" + QUESTION + "\r\n";
+  const LongNameCase cases[] = {
+      {"an argument of 81 bytes", {a81}, "", {}, a81, PROMPT + "\r\n"},
+      {"a 70-byte folder that exists, then /report.rep: the cut would name a file in the parent",
+       {"DIR/" + f70 + "/report.rep"}, "", {f70}, "DIR/" + f70 + "/report.rep", PROMPT + "\r\n"},
+      {"the same name when the 70-byte folder does not exist", {"DIR/" + f70 + "/report.rep"}, "", {},
+       "DIR/" + f70 + "/report.rep", PROMPT + "\r\n"},
+      {"a relative name, the cut falling in the file name of an existing folder",
+       {"parentfolder/" + f70 + "/report.rep"}, "", {"parentfolder", "parentfolder/" + f70},
+       "parentfolder/" + f70 + "/report.rep", PROMPT + "\r\n"},
+      {"a folder that does not exist: the cut name's folder does not exist either",
+       {"nothere/" + f70 + "/report.rep"}, "", {}, "nothere/" + f70 + "/report.rep", PROMPT + "\r\n"},
+      {"blanks around a long name", {"  " + a81 + "  "}, "", {}, a81, PROMPT + "\r\n"},
+      {"the report drops the blanks that end its 80 bytes", {a79 + " bc"}, "", {}, a79, PROMPT + "\r\n"},
+      {"a long name on a device's base name", {"nul." + a80}, "", {}, "nul." + a80, PROMPT + "\r\n"},
+      {"a typed answer of 82 bytes from a pipe", {}, a81 + "b\n", {}, a81, asked},
+      {"a typed answer whose name goes on after blanks", {}, a81 + "   x\n", {}, a81, asked},
+      {"the typed answer counts the blanks before its name", {}, "  " + a80 + "\n", {}, a79, asked},
+      {"a long typed answer after a blank argument", {"   "}, a80 + a80 + "\n", {}, a80, PROMPT + QUESTION + "\r\n"},
+  };
+  for (const LongNameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const std::string& folder : c.folders) std::filesystem::create_directory(dir.file(folder));
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(inDir(arg, dir));
+    const std::map<std::string, std::string> before = treeOf(dir);
+    RunResult run = runProbe(dir, {.args = args, .input = c.input});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, c.out);
+    std::string shown = inDir(c.shown, dir).substr(0, 80);
+    while (shown.ends_with(' ')) shown.pop_back();
+    EXPECT_EQ(run.err, ioReport(Error::fileNotFound, Statement::open, shown));
+    EXPECT_EQ(treeOf(dir), before);
+  }
+}
+
+TEST(Connection, OnATerminalAnAnswerMustEndWithinTheRead) {
+  // The keyboard gives the answer in one read of 81 bytes: 80 and the line end.
+  struct TerminalCase {
+    const char* what;
+    std::string typed;
+    std::string file;   // the report file made, if any
+    std::string shown;  // else the name in the report
+  };
+  const std::string a79(79, 'a'), a80(80, 'a'), a81(81, 'a');
+  const TerminalCase cases[] = {
+      {"80 bytes and the line end fill the read", a80 + "\n", a80, ""},
+      {"81 bytes do not end within the read", a81 + "\n", "", a80},
+      {"a much longer answer", a80 + a80 + a80 + "\n", "", a80},
+      {"blanks before the name count towards the read", "  " + a79 + "\n", "", a79},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult run = runProbeOnTerminal(dir, {}, {c.typed});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    // The terminal echoes the typed line, its line end a bare LF here.
+    const std::string asked = PROMPT + "\r\n" + QUESTION + c.typed;
+    if (!c.file.empty()) {
+      EXPECT_EQ(run.code, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, asked + STOP_END);
+      EXPECT_EQ(entriesOf(dir), std::set<std::string>{c.file});
+      EXPECT_EQ(readFile(dir.file(c.file)), probeReportFile());
+    } else {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.out, asked + "\r\n");
+      EXPECT_EQ(run.err, ioReport(Error::fileNotFound, Statement::open, c.shown));
+      EXPECT_TRUE(entriesOf(dir).empty());
+    }
+  }
+}
+
+// Both programs, as the fault was met: the report named in a 70-byte folder.
+// The run ends as one whose report folder does not exist, and nothing is made.
+TEST(Connection, BothProgramsRefuseALongReportNameWithoutWritingAnything) {
+  struct ProgramCase {
+    std::string path;
+    std::string input;
+  };
+  const ProgramCase programs[] = {{mtforwardPath(), "2\n100 10\n1000\n"}, {colecolePath(), "100 0.5 0.5 1\n"}};
+  const std::string f70(70, 'f');
+  for (const ProgramCase& program : programs) {
+    SCOPED_TRACE(program.path);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file(f70));
+    RunOptions options;
+    options.cwd = dir.path();
+    const RunResult missing = runProgram(program.path, {"nothere/report.rep"}, program.input, options);
+    ASSERT_EQ(missing.code, 1);
+    const std::map<std::string, std::string> before = treeOf(dir);
+    const std::string name = dir.file(f70) + "/report.rep";
+    RunResult run = runProgram(program.path, {name}, program.input, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, missing.out);
+    EXPECT_EQ(run.err, ioReport(Error::fileNotFound, Statement::open, name.substr(0, 80)));
+    EXPECT_EQ(treeOf(dir), before);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,9 +30,23 @@ using testsupport::TempDir;
 using textio::Error;
 using textio::Statement;
 
-// The generator is fixed so that a failure names an input that can be made again.
+// The generator is fixed so that a failure names an input that can be made
+// again. HOSTILE_SEED and HOSTILE_RUNS (inputs per program, shared out over
+// its kinds) make another set of them, or many more: scripts/hostile.sh.
 constexpr std::uint32_t SEED = 0x5EED1987;
 constexpr int RUNS_PER_KIND = 30;
+
+std::uint32_t seed() {
+  const char* text = std::getenv("HOSTILE_SEED");
+  return text == nullptr ? SEED : static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
+}
+
+int runsPerKind(std::size_t kinds) {
+  const char* text = std::getenv("HOSTILE_RUNS");
+  if (text == nullptr) return RUNS_PER_KIND;
+  const auto runs = static_cast<std::size_t>(std::strtoul(text, nullptr, 10));
+  return static_cast<int>((runs + kinds - 1) / kinds);
+}
 
 class Generator {
  public:
@@ -225,11 +240,12 @@ void runAll(const std::string& program, bool isMtforward, const std::vector<std:
   // A program that ends before it has read all its input must not take the
   // test down with it through a broken pipe.
   std::signal(SIGPIPE, SIG_IGN);
-  Generator g(SEED + (isMtforward ? 0 : 1));
+  Generator g(seed() + (isMtforward ? 0 : 1));
+  const int runs = runsPerKind(kinds.size());
   int failures = 0;
   std::map<std::string, int> outcomes;  // shown at the end, to see what the inputs reached
   for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-    for (int i = 0; i < RUNS_PER_KIND; ++i) {
+    for (int i = 0; i < runs; ++i) {
       std::string input = kinds[kind](g);
       TempDir dir;
       std::string reportPath = dir.file("report.txt");
