@@ -33,6 +33,8 @@ for example in "$source_dir"/examples/*.txt "$source_dir/examples/README.md"; do
   cmp -s "$example" "$docs/$(basename "$example")" ||
     fail "share/doc/geocalc/examples/$(basename "$example") is missing or differs"
 done
+[ "$(ls "$docs" | wc -l)" -eq "$(ls "$source_dir"/examples | wc -l)" ] ||
+  fail "share/doc/geocalc/examples holds other files than examples/: $(ls "$docs" | tr '\n' ' ')"
 
 # Nothing installed refers back to the source or the build tree (the
 # programs' debugging information aside, which is not read at run time).
