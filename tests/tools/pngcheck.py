@@ -142,11 +142,12 @@ def check(path, size, curves):
     return problems
 
 
-def main(argv):
+def main(argv, usage=__doc__, checker=check):
+    """The command line of an image checker: IMAGE SIZE CHECK..., every problem on stderr."""
     if len(argv) < 3:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
-    problems = check(argv[1], argv[2], argv[3:])
+    problems = checker(argv[1], argv[2], argv[3:])
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -23,6 +23,9 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+sys.dont_write_bytecode = True  # leave no cache in the source tree
+import pngcheck  # noqa: E402 (beside this file: the command line both checkers share)
+
 SVG = "{http://www.w3.org/2000/svg}"
 XLINK_HREF = "{http://www.w3.org/1999/xlink}href"
 TRANSLATE = re.compile(r"translate\(\s*([-0-9.]+)\s*,\s*([-0-9.]+)\s*\)")
@@ -90,15 +93,5 @@ def check(path, size, checks):
     return problems
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    problems = check(argv[1], argv[2], argv[3:])
-    for problem in problems:
-        print(problem, file=sys.stderr)
-    return 1 if problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(pngcheck.main(sys.argv, __doc__, check))
