@@ -8,11 +8,33 @@
 #include "colecole/response.h"
 #include "textio/console.h"
 #include "textio/listread.h"
+#include "textio/options.h"
 #include "textio/run.h"
 
 using namespace colecole;
 
 namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: colecole [REPORT-FILE]\n"
+    "       colecole --help | --version\n"
+    "\n"
+    "Computes the complex-resistivity spectrum of the Cole-Cole model\n"
+    "R(w) = R0 [1 - m (1 - 1 / (1 + (i w tau)^c))] at 38 frequencies from\n"
+    "0.0001 Hz to 100000 Hz, and writes its amplitude and its phase (mrad)\n"
+    "as a report to REPORT-FILE.\n"
+    "\n"
+    "The dialog is in Turkish, in code page 857: it asks for R0, m, c and\n"
+    "tau (seconds). Without REPORT-FILE the report's name is asked for\n"
+    "before the first row. A report named --help or --version is given as\n"
+    "./--help.\n"
+    "On a UTF-8 terminal: geocalc-cp857 colecole REPORT-FILE\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The manual: man colecole\n";
+constexpr std::string_view VERSION_LINE = "colecole " GEOCALC_VERSION "\n";
 
 // "** ZAVODO BAG.ILE FREKANS BAGIMLI ÖZDİRENC HESABI**"
 constexpr std::string_view TITLE = "** ZAVODO BAG.ILE FREKANS BAGIMLI \x99ZD\x98RENC HESABI**";
@@ -30,6 +52,7 @@ static_assert(RULE_BELOW.size() == 39);
 }  // namespace
 
 int main(int argc, char** argv) {
+  textio::answerInformationOption(argc, argv, USAGE, VERSION_LINE);
   textio::startUp(argc, argv);
   static ColeColeParams params;
 

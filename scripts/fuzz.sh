@@ -26,7 +26,7 @@ build="${FUZZ_BUILD:-build-fuzz}"
 work="${FUZZ_WORK:-$build/fuzz-work}"
 targets=(listread formatfixed formattedwrite)
 
-command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 2; }
+scripts/install-deps.sh fuzz
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTEXTIO_FUZZ=ON -DTEXTIO_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

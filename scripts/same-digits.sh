@@ -17,7 +17,7 @@ jobs="$(nproc)"
 mkdir -p "$work"
 work="$(realpath "$work")"
 
-command -v clang++ >/dev/null || { echo "same-digits.sh: clang++ is needed" >&2; exit 2; }
+scripts/install-deps.sh tests clang
 
 configure_and_build() {  # name, compiler, optimisation, tests ON/OFF
   local dir="$work/$1"

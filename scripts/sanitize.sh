@@ -7,6 +7,7 @@
 #   NORMAL_BUILD    build directory of the ordinary build (default build-normal)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh tests
 
 # The same settings the test runner gives each test (tests/CMakeLists.txt);
 # here also for the test discovery that runs during the build. textio's own

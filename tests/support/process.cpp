@@ -151,6 +151,28 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
   return pump(pid, in[1], out[0], err[0], input, options);
 }
 
+RunResult runProgramOnFile(const std::string& path, const std::vector<std::string>& args,
+                           const std::string& inputPath, long long& inputOffset, const RunOptions& options) {
+  int in = ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("cannot open " + inputPath);
+  int out[2], err[2];
+  makePipe(out);
+  makePipe(err);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    execProgram(path, args, options);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  RunResult result = pump(pid, -1, out[0], err[0], {}, options);
+  inputOffset = static_cast<long long>(::lseek(in, 0, SEEK_CUR));
+  ::close(in);
+  return result;
+}
+
 RunResult runInChild(std::string_view input, const std::function<void()>& body,
                      const RunOptions& options) {
   int in[2], out[2], err[2];

@@ -33,6 +33,13 @@ std::string examplesDir();
 RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
                      std::string_view input, const RunOptions& options = {});
 
+// Runs `path` with `args`, standard input read from the file `inputPath`.
+// The file's offset is shared with the program, so `inputOffset` tells how
+// far it had read when it ended: 0 when it read nothing.
+RunResult runProgramOnFile(const std::string& path, const std::vector<std::string>& args,
+                           const std::string& inputPath, long long& inputOffset,
+                           const RunOptions& options = {});
+
 // Runs `body` in a forked child whose standard handles are pipes; the child
 // ends with exit code 0 if `body` returns. `body` may write its findings to
 // standard output with childPrint.

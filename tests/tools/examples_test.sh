@@ -42,9 +42,24 @@ while read -r file program; do
   "$python" "$source_dir/tests/tools/reference.py" "$program" "$answers" "$report" ||
     fail "$file: the report does not match the independent calculation"
   "$source_dir/tools/plot-report" "$report" "$work/plot.png" || fail "$file: plot-report failed"
-  "$python" "$source_dir/tests/tools/pngcheck.py" "$work/plot.png" 800x800 0060ad:top dd181f:bottom ||
+  "$python" "$source_dir/tests/tools/pngcheck.py" "$work/plot.png" 800x800 0060ad:both ||
     fail "$file: bad plot"
 done <"$work/table"
+
+# The models of each program in one figure: one colour per model, in both
+# panels, a legend line each. uniform.txt is left out: its curves are the
+# half-space's, exactly, and would hide them.
+for program in mtforward colecole; do
+  set --
+  while read -r file model_program; do
+    [ "$model_program" = "$program" ] && [ "$file" != uniform.txt ] && set -- "$@" "$work/${file%.txt}.report"
+  done <"$work/table"
+  colours=$(printf '%s\n' 0060ad dd181f 00a000 9400d3 e69f00 8c564b | head -n $# | sed 's/$/:both/')
+  "$source_dir/tools/plot-report" -o "$work/$program.png" "$@" || fail "$program: the overlay failed"
+  # shellcheck disable=SC2086 # the colour list is split on purpose
+  "$python" "$source_dir/tests/tools/pngcheck.py" "$work/$program.png" "800x$((800 + 22 * ($# - 1)))" $colours ||
+    fail "$program: bad overlay"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "examples: all checks passed"

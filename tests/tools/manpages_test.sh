@@ -16,7 +16,7 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
 # Every warning groff knows, on the default device and on a terminal's.
-for page in mtforward colecole; do
+for page in mtforward colecole geocalc-plot-report geocalc-cp857; do
   for device in ps utf8; do
     groff -man -ww -z -T"$device" "$source_dir/man/$page.1" 2>"$work/stderr"
     status=$?
@@ -37,6 +37,9 @@ printf '0\n' | "$mtforward" >mtforward-count.out 2>mtforward-count.err &&
   fail "mtforward accepted 0 layers"
 printf '100 0.5 0.5 1\nspectrum.txt\n' | "$colecole" >colecole.out 2>colecole.err ||
   fail "colecole run failed"
+# What the tools' own usage texts list as options.
+"$source_dir/tools/plot-report" --help >geocalc-plot-report.help || fail "plot-report --help failed"
+"$source_dir/tools/cp857" --help >geocalc-cp857.help || fail "cp857 --help failed"
 
 "$error_list" >errors.txt || fail "the list of errors could not be printed"
 "$python" - "$work/errors.txt" "$work" <<'EOF' || failures=$((failures + 1))
@@ -81,6 +84,18 @@ for name, runs in (("mtforward", ("mtforward", "mtforward-count")), ("colecole",
             line = line.strip()
             if line and line not in lines and normal(line) not in text:
                 problems.append(f"{name}.1: the program shows '{line}', the page does not")
+
+# The options: the programs' two, and every one the tools' usage texts list.
+for name in ("mtforward", "colecole"):
+    for option in ("--help", "--version", "./--help"):
+        if option not in page(name):
+            problems.append(f"{name}.1: {option} is not described")
+for name in ("geocalc-plot-report", "geocalc-cp857"):
+    listed = set(re.findall(r"(?<![\w-])(-{1,2}[a-z][a-z-]*)", open(f"{work}/{name}.help").read()))
+    if not listed:
+        problems.append(f"{name}: its usage text lists no option")
+    for option in sorted(listed - set(re.findall(r"(?<![\w-])(-{1,2}[a-z][a-z-]*)", page(name)))):
+        problems.append(f"{name}.1: the option {option} of the usage text is not described")
 
 for problem in problems:
     print("FAIL:", problem, file=sys.stderr)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # tests/tools/pngcheck.py — checks that a PNG is whole, of a given size, and shows curves where expected.
-"""Usage: pngcheck.py IMAGE WIDTHxHEIGHT [RRGGBB:top|bottom ...]
+"""Usage: pngcheck.py IMAGE WIDTHxHEIGHT [RRGGBB:top|bottom|both ...]
 
 Decodes the image with zlib alone (8-bit greyscale, RGB, palette, grey+alpha
 or RGBA, not interlaced) and fails, naming every problem, unless:
@@ -9,7 +9,8 @@ or RGBA, not interlaced) and fails, naming every problem, unless:
   - the image is not blank: more than a few distinct colours and a fair
     share of pixels that are not the background (the corner pixel);
   - each RRGGBB colour given lies mostly in the named half of the image
-    (a curve drawn in its own panel).
+    (a curve drawn in its own panel), or has a curve's share of pixels in
+    each half (both: one report's curves in the two panels).
 """
 
 import struct
@@ -129,6 +130,11 @@ def check(path, size, curves):
         colour = bytes.fromhex(hexcolour)
         top = sum(row.count(colour) for row in pixels[:height // 2])
         bottom = sum(row.count(colour) for row in pixels[height // 2:])
+        if half == "both":
+            if min(top, bottom) < MIN_CURVE_PIXELS:
+                problems.append(f"{path}: colour #{hexcolour}: {top} pixels in the top half, "
+                                f"{bottom} in the bottom half; expected a curve in each")
+            continue
         inside, outside = (top, bottom) if half == "top" else (bottom, top)
         if inside < MIN_CURVE_PIXELS or outside > inside // 10:
             problems.append(f"{path}: colour #{hexcolour}: {top} pixels in the top half, "
@@ -136,11 +142,12 @@ def check(path, size, curves):
     return problems
 
 
-def main(argv):
+def main(argv, usage=__doc__, checker=check):
+    """The command line of an image checker: IMAGE SIZE CHECK..., every problem on stderr."""
     if len(argv) < 3:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
-    problems = check(argv[1], argv[2], argv[3:])
+    problems = checker(argv[1], argv[2], argv[3:])
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0
