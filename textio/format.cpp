@@ -2,9 +2,9 @@
 #include "textio/format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "textio/end.h"
 #include "textio/units.h"
@@ -16,6 +16,9 @@ namespace {
 // Single-precision values never show more than this many significant digits;
 // further positions show "0".
 constexpr int SHOWN_DIGITS = 7;
+
+// Bytes of a field that formattedWrite renders without a buffer of its own.
+constexpr std::size_t FIELD_SPACE = 64;
 
 // One record being built: skipped columns become blanks only when something
 // is placed after them, so a record never ends in blanks from a Skip.
@@ -90,6 +93,10 @@ void formattedWrite(int number, const FormatSpec& spec, std::span<const float> v
   std::size_t current = 0;
   const FormatItem* field = nullptr;
   int repetitionsLeft = 0;
+  // Every field of the programs' layouts is rendered on the stack; a wider
+  // one takes a buffer, once for the statement.
+  char narrow[FIELD_SPACE];
+  std::string wide;
   for (float value : values) {
     if (repetitionsLeft > 0) {
       --repetitionsLeft;
@@ -97,38 +104,65 @@ void formattedWrite(int number, const FormatSpec& spec, std::span<const float> v
       field = nextField(spec, current, record, true, unit);
       repetitionsLeft = field->repeat - 1;
     }
-    record.place(formatFixed(value, field->width, field->decimals));
+    std::span<char> space(narrow);
+    const std::size_t width = static_cast<std::size_t>(field->width);
+    if (width > space.size()) {
+      if (wide.size() < width) wide.resize(width);
+      space = wide;
+    }
+    record.place(formatFixed(value, field->width, field->decimals, space));
   }
   // The final pass places what precedes the next field, but never the field.
   if (repetitionsLeft == 0) nextField(spec, current, record, false, unit);
   record.end();
 }
 
-std::string formatFixed(float value, int width, int decimals) {
+DecimalForm decimalForm(float value) {
+  DecimalForm form;
+  if (!std::isfinite(value)) return form;
+  if (value == 0.0f) {
+    form.digits[0] = '0';
+    form.count = 1;
+    return form;
+  }
+  form.minus = std::signbit(value);
+  // "d.ddddddddddddddde±dd": to_chars rounds the exact binary value as printf
+  // does, without printf's multi-precision arithmetic. Only the digits and
+  // the exponent are taken from the text.
+  constexpr int AFTER_POINT = DecimalForm::SIGNIFICANT - 1;
+  char text[32];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
+                                  std::chars_format::scientific, AFTER_POINT)
+                        .ptr;
+  form.digits[0] = text[0];
+  std::memcpy(form.digits + 1, text + 2, AFTER_POINT);
+  const char* p = text + 2 + AFTER_POINT + 1;  // past the "e"
+  const bool negativeExponent = *p++ == '-';
+  int exponent = 0;
+  for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  form.exponent = (negativeExponent ? -exponent : exponent) + 1;
+  form.count = DecimalForm::SIGNIFICANT;
+  while (form.count > 1 && form.digits[form.count - 1] == '0') --form.count;
+  return form;
+}
+
+std::string_view formatFixed(float value, int width, int decimals, std::span<char> into) {
   const std::size_t w = static_cast<std::size_t>(width);
+  char* const field = into.data();
+  auto asterisks = [&] {
+    std::memset(field, '*', w);
+    return std::string_view(field, w);
+  };
   // Not finite values cannot reach a report; should one come, no digit is
   // worth showing.
-  if (!std::isfinite(value)) return std::string(w, '*');
+  if (!std::isfinite(value)) return asterisks();
   const int d = decimals;
 
-  // Decimal form 0.D × 10^e of the value widened exactly to double: 16
-  // significant digits, trailing zeros removed. Only the digits and the
-  // exponent are taken from the text, so the point's byte does not matter.
-  char D[17] = {'0'};
-  int count = 1;
-  int e = 0;
-  bool minus = false;
-  if (value != 0.0f) {
-    minus = std::signbit(value);
-    char scratch[40];
-    std::snprintf(scratch, sizeof scratch, "%.15e", static_cast<double>(value));
-    const char* p = scratch;
-    count = 0;
-    for (; *p != 'e'; ++p)
-      if (*p >= '0' && *p <= '9') D[count++] = *p;
-    e = std::atoi(p + 1) + 1;
-    while (count > 1 && D[count - 1] == '0') --count;
-  }
+  DecimalForm form = decimalForm(value);
+  char* const D = form.digits;
+  int count = form.count;
+  int e = form.exponent;
+  bool minus = form.minus;
 
   if (e < -d) {
     // Too small to show: a zero, without its sign.
@@ -161,26 +195,38 @@ std::string formatFixed(float value, int width, int decimals) {
   }
   if (std::all_of(D, D + count, [](char digit) { return digit == '0'; })) minus = false;
 
-  std::string text;
+  // The text is the sign, the digits before the point (one "0" when d = 0
+  // leaves no digit on either side), the point and d digits after it.
+  const std::size_t before = e > 0 ? static_cast<std::size_t>(e) : (d == 0 ? 1 : 0);
+  const std::size_t length = (minus ? 1 : 0) + before + 1 + static_cast<std::size_t>(d);
+  if (length > w) return asterisks();
+
+  char* out = field;
+  std::memset(out, ' ', w - length);
+  out += w - length;
   int next = 0;
   auto digit = [&] { return next < count ? D[next++] : '0'; };
-  if (minus) text += '-';
+  if (minus) *out++ = '-';
   if (e > 0) {
-    for (int i = 0; i < e; ++i) text += digit();
+    for (int i = 0; i < e; ++i) *out++ = digit();
   } else if (d == 0) {
-    text += '0';  // no digit on either side of the point otherwise
+    *out++ = '0';
   }
-  text += '.';
+  *out++ = '.';
   if (e < 0) {
-    text.append(static_cast<std::size_t>(-e), '0');
-    for (int i = 0; i < d + e; ++i) text += digit();
+    std::memset(out, '0', static_cast<std::size_t>(-e));
+    out += -e;
+    for (int i = 0; i < d + e; ++i) *out++ = digit();
   } else {
-    for (int i = 0; i < d; ++i) text += digit();
+    for (int i = 0; i < d; ++i) *out++ = digit();
   }
+  return std::string_view(field, w);
+}
 
-  if (text.size() > w) return std::string(w, '*');
-  text.insert(0, w - text.size(), ' ');
-  return text;
+std::string formatFixed(float value, int width, int decimals) {
+  std::string field(static_cast<std::size_t>(width), ' ');
+  formatFixed(value, width, decimals, field);
+  return field;
 }
 
 }  // namespace textio

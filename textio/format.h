@@ -55,8 +55,25 @@ constexpr bool wellFormed(const FormatSpec& spec) {
 // then writes every record the layout produces for the values.
 void formattedWrite(int unit, const FormatSpec& spec, std::span<const float> values);
 
+// The decimal form 0.D × 10^exponent of a single widened to double: D rounded
+// to 16 significant digits as printf's "%.15e" rounds them (the exact value,
+// ties to even), trailing zeros removed. Zero is "0" with exponent 0 and never
+// negative; a value that is not finite has no digits.
+struct DecimalForm {
+  static constexpr int SIGNIFICANT = 16;
+  char digits[SIGNIFICANT]{};
+  int count = 0;
+  int exponent = 0;
+  bool minus = false;
+};
+DecimalForm decimalForm(float value);
+
 // The fixed-point text of one value in a field `width` characters wide with
 // `decimals` digits after the point: exactly `width` characters, or asterisks.
+// The field is written to `into`, which must hold at least `width` bytes, and
+// the returned view is those bytes.
+std::string_view formatFixed(float value, int width, int decimals, std::span<char> into);
+// The same field as a string of its own.
 std::string formatFixed(float value, int width, int decimals);
 
 }  // namespace textio

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -83,10 +84,71 @@ TEST(FormatFixed, WorkedValuesRoundingSignAndOverflow) {
   }
 }
 
+TEST(FormatFixed, WritesExactlyItsWidthIntoTheCallersStorage) {
+  struct Case {
+    float value;
+    int width, decimals;
+  };
+  const Case cases[] = {{123.456f, 10, 2}, {-9.96f, 5, 1}, {1000.0f, 5, 1}, {0.0f, 1, 0}, {1.0e-45f, 40, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in " << c.width << "." << c.decimals);
+    char storage[48];
+    std::memset(storage, '#', sizeof storage);
+    std::string_view field = textio::formatFixed(c.value, c.width, c.decimals, storage);
+    EXPECT_EQ(static_cast<const void*>(field.data()), static_cast<const void*>(storage));
+    EXPECT_EQ(field, textio::formatFixed(c.value, c.width, c.decimals));
+    const std::size_t width = static_cast<std::size_t>(c.width);
+    EXPECT_EQ(std::string_view(storage + width, sizeof storage - width), std::string(sizeof storage - width, '#'))
+        << "bytes past the field were written";
+  }
+}
+
 TEST(FormatFixed, NotFiniteValuesFillTheField) {
   // Cannot come from the programs; the field keeps its width either way.
   EXPECT_EQ(textio::formatFixed(std::numeric_limits<float>::infinity(), 8, 2), "********");
   EXPECT_EQ(textio::formatFixed(-std::numeric_limits<float>::quiet_NaN(), 3, 1), "***");
+}
+
+struct DecimalCase {
+  float value;
+  std::string_view digits;
+  int exponent;
+  bool minus;
+  const char* rule;
+};
+
+// Expected forms from the exact decimal expansions of the stored values.
+constexpr DecimalCase DECIMAL_CASES[] = {
+    {0.0f, "0", 0, false, "zero"},
+    {-0.0f, "0", 0, false, "negative zero counts as positive"},
+    {1.0f, "1", 1, false, "trailing zeros removed"},
+    {-2.5f, "25", 1, true, "the sign apart from the digits"},
+    {100000.0f, "1", 6, false, "a power of ten"},
+    {0.1f, "1000000014901161", 0, false, "0.100000001490116119..., cut at 16 digits"},
+    {0.95f, "949999988079071", 0, false, "0.949999988079071044..., the 16th digit a zero"},
+    {123456.789f, "1234567890625", 6, false, "the stored value 123456.7890625 in full"},
+    {1025.2174072265625f, "1025217407226562", 4, false, "an exact tie at the 17th digit goes to the even digit"},
+    {1027.6522216796875f, "1027652221679688", 4, false, "a tie after an odd digit goes up"},
+    {3.4028235e38f, "3402823466385289", 39, false, "the largest single, rounded up at 16 digits"},
+    {1.17549435e-38f, "1175494350822288", -37, false, "the smallest normal single, rounded up at 16 digits"},
+    {-1.0e-45f, "1401298464324817", -44, true, "the smallest subnormal, widened to an ordinary double"},
+};
+
+TEST(DecimalForm, SixteenDigitsOfTheExactValueRoundedAsPrintfDoes) {
+  for (const DecimalCase& c : DECIMAL_CASES) {
+    SCOPED_TRACE(c.rule);
+    textio::DecimalForm form = textio::decimalForm(c.value);
+    ASSERT_GE(form.count, 1);
+    EXPECT_EQ(std::string_view(form.digits, static_cast<std::size_t>(form.count)), c.digits);
+    EXPECT_EQ(form.exponent, c.exponent);
+    EXPECT_EQ(form.minus, c.minus);
+  }
+}
+
+TEST(DecimalForm, NotFiniteValuesHaveNoDigits) {
+  EXPECT_EQ(textio::decimalForm(std::numeric_limits<float>::infinity()).count, 0);
+  EXPECT_EQ(textio::decimalForm(-std::numeric_limits<float>::infinity()).count, 0);
+  EXPECT_EQ(textio::decimalForm(std::numeric_limits<float>::quiet_NaN()).count, 0);
 }
 
 // Runs `statements` in a child whose command line names a report file in a
@@ -196,6 +258,10 @@ const std::vector<WalkCase> WALK_CASES = {
      {literal(" title"), newRecord(), literal("  second")},
      {},
      {" title", "  second"}},
+    {"fields wider than any of the programs' layouts have are still exactly their width",
+     {fixed(70, 1, 2)},
+     {2.5, -1},
+     {std::string(67, ' ') + "2.5" + std::string(66, ' ') + "-1.0"}},
     {"a field too wide for its value fills with asterisks and the record goes on",
      {fixed(5, 1), literal("|"), fixed(5, 1)},
      {1000, -1},
