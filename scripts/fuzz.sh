@@ -11,6 +11,7 @@
 #                              (-merge=1) into the checked-in corpus, and the
 #                              coverage under it (scripts/fuzz-coverage.sh)
 #   FUZZ_SECONDS   seconds per target (default 40)
+#   FUZZ_TARGETS   the targets to run, by name (default all)
 #   FUZZ_BUILD     build directory (default build-fuzz)
 #   FUZZ_WORK      where new corpus entries and findings go (default $FUZZ_BUILD/fuzz-work)
 set -euo pipefail
@@ -25,6 +26,8 @@ fi
 build="${FUZZ_BUILD:-build-fuzz}"
 work="${FUZZ_WORK:-$build/fuzz-work}"
 targets=(listread formatfixed formattedwrite)
+# FUZZ_TARGETS names a subset, for a long run of some targets only.
+[ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 scripts/install-deps.sh fuzz
 
