@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-40}"
 build="${FUZZ_BUILD:-build-fuzz}"
 work="${FUZZ_WORK:-$build/fuzz-work}"
-targets=(listread formatfixed formattedwrite)
+targets=(listread readlines formatfixed formattedwrite)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 2; }
 
