@@ -249,7 +249,7 @@ void InputLines::consume() {
 }
 
 bool InputLines::skipBlankLines() {
-  if (keyboard_ || ahead.handedOut != 0) return false;
+  if (keyboard_ || ahead.handedOut != 0 || ahead.lineUnfinished) return false;
   const char* const start = ahead.bytes + ahead.position;
   const char* const stop = ahead.bytes + ahead.end;
   const char* lineEnd = start;  // just after the last line skipped
