@@ -143,6 +143,23 @@ pid_t startWriter(const int (&fds)[2], const int (&release)[2], const std::strin
   return writer;
 }
 
+// A child that runs `statements` on standard input `in`, its output going to
+// the files named (by default nowhere).
+pid_t startReader(int in, std::string_view statements, const char* outPath = "/dev/null",
+                  const char* errPath = "/dev/null") {
+  pid_t reader = ::fork();
+  if (reader == 0) {
+    int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    runStatements(statements);
+  }
+  return reader;
+}
+
 // Waits for `pid`, killing it past the guard time; its wait status.
 int waitGuarded(pid_t pid, bool& timedOut) {
   int status = 0;
@@ -180,16 +197,7 @@ Ended runOn(Source source, const std::string& input, std::string_view statements
     }
   }
   const std::string outPath = dir.file("out"), errPath = dir.file("err");
-  pid_t reader = ::fork();
-  if (reader == 0) {
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    runStatements(statements);
-  }
+  pid_t reader = startReader(in, statements, outPath.c_str(), errPath.c_str());
   Ended ended;
   const int status = waitGuarded(reader, ended.timedOut);
   if (release[1] >= 0) ::close(release[1]);
@@ -305,15 +313,7 @@ TEST(InputLeft, AWriterWaitingForEachByteIsNotKeptWaiting) {
   pid_t writer = startWriter(fds, release, input, true);
   ::close(fds[1]);
   ::close(release[0]);
-  pid_t reader = ::fork();
-  if (reader == 0) {
-    ::dup2(fds[0], 0);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    runStatements("i|i");
-  }
+  pid_t reader = startReader(fds[0], "i|i");
   // Once it has delivered everything, the writer goes: the reader then sees
   // the end of the input after the Ctrl-Z.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -335,14 +335,7 @@ TEST(InputLeft, OtherInputIsReadAheadAndNotGivenBack) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
   writeAll(fds[1], "3\n4\n");
   ::shutdown(fds[1], SHUT_WR);
-  pid_t reader = ::fork();
-  if (reader == 0) {
-    ::dup2(fds[0], 0);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    runStatements("i");
-  }
+  pid_t reader = startReader(fds[0], "i");
   int status = 0;
   ::waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
