@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_run.h"
 #include "textio/console.h"
+#include "textio/inputlines.h"
 #include "textio/listread.h"
 #include "textio/units.h"
 
@@ -48,7 +49,9 @@ void checkConsoleUnit() {
 // Any end of a run of input statements: orderly, or one READ report on CON.
 void checkEnd(int code, bool keyboard) {
   const std::string& err = fuzzplatform::standardError();
-  FUZZ_CHECK(fuzzplatform::largestReadAsked() <= CONSOLE_BUFFER, "a console read asked for more than the buffer");
+  // The keyboard is read a console buffer at a time; redirected input is read ahead.
+  FUZZ_CHECK(fuzzplatform::largestReadAsked() <= (keyboard ? CONSOLE_BUFFER : textio::READ_AHEAD),
+             "a console read asked for more than its buffer");
   if (code == 0) {
     FUZZ_CHECK(err.empty(), "an orderly end wrote to standard error");
     return;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "textio/platform.h"
 
 namespace fuzzplatform {
@@ -22,7 +23,10 @@ struct OpenFile {
 
 struct State {
   Console console;
-  std::size_t inputPosition = 0;
+  std::size_t inputPosition = 0;  // a file's offset; a pipe's head (bytes taken)
+  std::size_t arrived = 0;        // a pipe's: bytes its writer has written
+  std::size_t lookedAt = 0;       // a pipe's: bytes up to which the reader has looked
+  std::size_t delivery = 0;       // the next of console.deliveries
   std::size_t largestRead = 0;
   std::string out, err, printer;
   std::map<std::string, std::string> files;
@@ -54,14 +58,39 @@ const std::string& standardOutput() { return state.out; }
 const std::string& standardError() { return state.err; }
 const std::map<std::string, std::string>& files() { return state.files; }
 std::size_t inputLeft() { return state.console.input.size() - state.inputPosition; }
+std::size_t consumedLength() { return state.inputPosition; }
 std::size_t largestReadAsked() { return state.largestRead; }
 int openFileHandles() { return static_cast<int>(state.open.size()); }
 
 }  // namespace fuzzplatform
 
-namespace textio::platform {
+namespace {
 
 using fuzzplatform::state;
+
+std::size_t nextDelivery() {
+  const std::vector<std::size_t>& sizes = state.console.deliveries;
+  if (sizes.empty()) return static_cast<std::size_t>(-1);
+  std::size_t size = sizes[std::min(state.delivery, sizes.size() - 1)];
+  ++state.delivery;
+  return std::max<std::size_t>(size, 1);
+}
+
+// The pipe's writer writes its next piece; false when it has written all and gone.
+bool writeMore() {
+  const std::size_t size = state.console.input.size();
+  if (state.arrived == size) return false;
+  state.arrived += std::min(nextDelivery(), size - state.arrived);
+  return true;
+}
+
+textio::platform::InputKind kindOfInput() {
+  return state.console.keyboard ? textio::platform::InputKind::keyboard : state.console.redirected;
+}
+
+}  // namespace
+
+namespace textio::platform {
 
 std::ptrdiff_t readBytes(Handle handle, char* into, std::size_t count) {
   if (handle != STDIN) return -1;
@@ -69,6 +98,9 @@ std::ptrdiff_t readBytes(Handle handle, char* into, std::size_t count) {
   const std::string& input = state.console.input;
   std::size_t left = input.size() - state.inputPosition;
   std::size_t give = std::min(count, left);
+  // A pipe is only looked into and taken from; everything else is read.
+  FUZZ_CHECK(kindOfInput() != InputKind::pipe, "a pipe read as if it could not be looked into");
+  if (!state.console.keyboard) give = std::min(give, nextDelivery());
   if (state.console.keyboard) {
     // A terminal hands over one line per read, or as much of it as was asked.
     const char* start = input.data() + state.inputPosition;
@@ -105,6 +137,39 @@ bool isCharacterDevice(Handle handle) {
   if (handle == STDERR || handle == STDPRN) return true;
   auto found = state.open.find(handle);
   return found != state.open.end() && found->second.name.empty();
+}
+
+InputKind inputKind(Handle handle) { return handle == STDIN ? kindOfInput() : InputKind::other; }
+
+// The writer here never waits for its bytes to be taken, so a look is never
+// stalled: it writes on whenever the reader waits for more.
+Peek peekBytes(Handle handle, char* into, std::size_t count, std::size_t beyond) {
+  if (handle != STDIN || kindOfInput() != InputKind::pipe) return {0, PeekOutcome::unsupported};
+  state.largestRead = std::max(state.largestRead, count);
+  for (;;) {
+    const std::size_t waiting = state.arrived - state.inputPosition;
+    if (waiting > beyond || state.arrived == state.console.input.size()) {
+      const std::size_t copied = std::min(count, waiting);
+      std::memcpy(into, state.console.input.data() + state.inputPosition, copied);
+      state.lookedAt = std::max(state.lookedAt, state.inputPosition + copied);
+      return {copied, copied > beyond ? PeekOutcome::more : PeekOutcome::ended};
+    }
+    writeMore();
+  }
+}
+
+bool takeBytes(Handle handle, std::size_t count) {
+  FUZZ_CHECK(handle == STDIN && kindOfInput() == InputKind::pipe, "bytes taken from an input that is no pipe");
+  // A read of bytes not yet seen would wait for them or take what it must not.
+  FUZZ_CHECK(state.inputPosition + count <= state.lookedAt, "bytes taken from a pipe before they were looked at");
+  state.inputPosition += count;
+  return true;
+}
+
+void setBack(Handle handle, std::size_t count) {
+  FUZZ_CHECK(handle == STDIN && kindOfInput() == InputKind::file, "an offset set back on an input that is no file");
+  FUZZ_CHECK(count <= state.inputPosition, "an offset set back before the start of the file");
+  state.inputPosition -= count;
 }
 
 bool isOpen(Handle handle) {

@@ -7,6 +7,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "textio/platform.h"
 
 namespace fuzzplatform {
 
@@ -16,8 +20,21 @@ struct ProcessExit {
 };
 
 struct Console {
-  std::string input;       // the bytes standard input delivers, then end of file
-  bool keyboard = false;   // standard input and output are character devices
+  Console(std::string bytes = {}, bool isKeyboard = false,
+          textio::platform::InputKind redirectedAs = textio::platform::InputKind::file,
+          std::vector<std::size_t> sizes = {})
+      : input(std::move(bytes)), keyboard(isKeyboard), redirected(redirectedAs), deliveries(std::move(sizes)) {}
+
+  std::string input;  // the bytes standard input delivers, then end of file
+  bool keyboard;      // standard input and output are character devices
+  // Otherwise what standard input is: a file (with an offset that can be set
+  // back), a pipe (with tee's view of it: the waiting bytes can be copied from
+  // its head without taking them), or another kind (plain reads).
+  textio::platform::InputKind redirected;
+  // The sizes in which the bytes come, in turn, the last one repeating: each
+  // read of a file or another kind, each write of a pipe's writer, who writes
+  // the next only when the reader waits for more. None: all at once.
+  std::vector<std::size_t> deliveries;
 };
 
 // Starts a fresh run: the console as given, empty output, no files, no failures.
@@ -33,7 +50,10 @@ const std::string& standardError();
 const std::map<std::string, std::string>& files();
 // Bytes of standard input not yet delivered.
 std::size_t inputLeft();
-// The largest count any single read of standard input asked for.
+// Where standard input was left: a file's offset, the bytes taken from a pipe,
+// the bytes read from another kind.
+std::size_t consumedLength();
+// The largest count any single read or look of standard input asked for.
 std::size_t largestReadAsked();
 // Handles still open besides the standard ones.
 int openFileHandles();

@@ -25,7 +25,7 @@ if [ "${1:-}" = --long ]; then
 fi
 build="${FUZZ_BUILD:-build-fuzz}"
 work="${FUZZ_WORK:-$build/fuzz-work}"
-targets=(listread formatfixed formattedwrite)
+targets=(listread readlines formatfixed formattedwrite)
 # FUZZ_TARGETS names a subset, for a long run of some targets only.
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 

@@ -88,6 +88,7 @@ class InputStatement {
       consoleInput().lineOpen = false;
     }
     release();
+    lines_.takeUsed();
   }
 
  private:
@@ -107,7 +108,7 @@ class InputStatement {
   }
 
   void release() {
-    if (part_.length > 0) lines_.consume(part_.length);
+    if (part_.length > 0) lines_.consume();
     part_ = LinePart{};
     used_ = 0;
   }
@@ -145,6 +146,17 @@ class InputStatement {
     }
   }
 
+  // Blanks before a value are passed over: whole blank lines at a line start,
+  // read ahead, in one scan, and the blanks of the part in hand. Their line
+  // ends finish their lines as any line end does.
+  void skipBlanks() {
+    if (!inLine_) {
+      release();
+      if (lines_.skipBlankLines()) consoleInput().lineOpen = false;
+    }
+    used_ += leadingBlanks(part_.bytes + used_, part_.length - used_);
+  }
+
   // The token of the next value: a repetition still pending, or the next
   // token of the input. A token that has not begun is a null value.
   const Token& obtain() {
@@ -160,6 +172,7 @@ class InputStatement {
     enum class Enclosure { none, open, closing, closed };
     Enclosure enclosure = Enclosure::none;
     for (;;) {
+      if (!token_.begun && !afterCount && enclosure == Enclosure::none) skipBlanks();
       const int next = nextByte();
       if (next < 0) fail(Error::endOfFile);
       const char c = static_cast<char>(next);

@@ -28,6 +28,29 @@ WriteFailure writeBytes(Handle handle, const char* bytes, std::size_t count);
 bool isCharacterDevice(Handle handle);
 bool isOpen(Handle handle);
 
+// What an input handle is: the keyboard (any character device, which hands over
+// a line per read), a regular file (whose offset can be set back), a pipe or
+// FIFO (whose waiting bytes can be copied without taking them), or anything else.
+enum class InputKind { keyboard, file, pipe, other };
+InputKind inputKind(Handle handle);
+
+// Pipes only. Copies the bytes waiting at the head of the pipe, up to `count`,
+// into `into` without taking them, once more than `beyond` are waiting (more),
+// or the writer has gone (ended: all that is left), or nothing has come for a
+// while with `beyond` bytes waiting (stalled: a writer may be waiting for them
+// to be taken). With `beyond` 0 it waits as a read would. `unsupported`: this
+// handle cannot be looked into; nothing was copied.
+enum class PeekOutcome { more, ended, stalled, failed, unsupported };
+struct Peek {
+  std::size_t count = 0;
+  PeekOutcome outcome = PeekOutcome::failed;
+};
+Peek peekBytes(Handle handle, char* into, std::size_t count, std::size_t beyond);
+// Takes (reads and drops) `count` bytes known to be waiting; false when a read failed.
+bool takeBytes(Handle handle, std::size_t count);
+// Files: moves the offset back by `count` bytes, to give them to the next reader.
+void setBack(Handle handle, std::size_t count);
+
 // Files and devices, for the report connection.
 enum class OpenFailure { none, accessDenied, exists, notFound, tooManyFiles, other };
 struct OpenResult {

@@ -10,7 +10,10 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -44,6 +47,55 @@ OpenResult openWith(const char* path, int flags) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {NO_HANDLE, openFailureOf(errno)};
   return {fd, OpenFailure::none};
+}
+
+// The private pipe that tee(2) copies standard input's waiting bytes into, made
+// at the first look: the copy is read from it, the original stays in the pipe.
+int copyPipe[2] = {-1, -1};
+
+// How long bytes may wait at a pipe's head, untaken and with nothing more
+// coming, before a peek calls it a stall: a writer that writes its next byte
+// only once the last one has been taken would otherwise wait for ever.
+constexpr int STALL_MILLISECONDS = 100;
+
+bool makeCopyPipe(Handle handle) {
+  if (copyPipe[0] >= 0) return true;
+  if (::pipe2(copyPipe, O_CLOEXEC) != 0) {
+    copyPipe[0] = copyPipe[1] = -1;
+    return false;
+  }
+  // As large as the pipe it copies, so that one tee can copy all its buffers.
+  int size = ::fcntl(handle, F_GETPIPE_SZ);
+  if (size > 0) ::fcntl(copyPipe[1], F_SETPIPE_SZ, size);
+  return true;
+}
+
+// Copies of the head of standard input, as tee gives them: `flags` chooses
+// whether to wait for the first byte. -1 when tee failed (errno tells why).
+ssize_t copyHead(Handle handle, char* into, std::size_t count, unsigned flags) {
+  ssize_t copied;
+  do {
+    copied = ::tee(handle, copyPipe[1], count, flags);
+  } while (copied < 0 && errno == EINTR);
+  if (copied <= 0) return copied;
+  for (std::size_t got = 0; got < static_cast<std::size_t>(copied);) {
+    ssize_t part = ::read(copyPipe[0], into + got, static_cast<std::size_t>(copied) - got);
+    if (part < 0 && errno == EINTR) continue;
+    if (part <= 0) return -1;
+    got += static_cast<std::size_t>(part);
+  }
+  return copied;
+}
+
+std::size_t waitingBytes(Handle handle) {
+  int waiting = 0;
+  if (::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::size_t>(waiting);
+}
+
+bool writerGone(Handle handle) {
+  pollfd state{handle, POLLIN, 0};
+  return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 // Runs on the kernel's fresh unit state; the faulting one is in the context.
@@ -95,6 +147,57 @@ bool isCharacterDevice(Handle handle) {
 }
 
 bool isOpen(Handle handle) { return ::fcntl(handle, F_GETFD) != -1; }
+
+InputKind inputKind(Handle handle) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return InputKind::other;
+  if (S_ISCHR(info.st_mode)) return InputKind::keyboard;
+  if (S_ISREG(info.st_mode)) return InputKind::file;
+  if (S_ISFIFO(info.st_mode)) return InputKind::pipe;
+  return InputKind::other;
+}
+
+Peek peekBytes(Handle handle, char* into, std::size_t count, std::size_t beyond) {
+  if (!makeCopyPipe(handle)) return {0, PeekOutcome::unsupported};
+  auto failure = [] { return Peek{0, errno == EINVAL || errno == ENOSYS ? PeekOutcome::unsupported : PeekOutcome::failed}; };
+  if (beyond == 0) {
+    // Nothing of ours is waiting: tee itself waits for the writer.
+    ssize_t copied = copyHead(handle, into, count, 0);
+    if (copied < 0) return failure();
+    return {static_cast<std::size_t>(copied), copied > 0 ? PeekOutcome::more : PeekOutcome::ended};
+  }
+  // tee copies from the head and would give the same bytes at once: watch the
+  // count instead, a millisecond at a time, until it grows or the writer goes.
+  // The writer's end is seen before the count, so no last byte is missed.
+  for (int waited = 0;; ++waited) {
+    const bool gone = writerGone(handle);
+    if (gone || waitingBytes(handle) > beyond) {
+      ssize_t copied = copyHead(handle, into, count, SPLICE_F_NONBLOCK);
+      if (copied < 0 && errno != EAGAIN) return failure();
+      std::size_t got = copied < 0 ? 0 : static_cast<std::size_t>(copied);
+      if (got > beyond) return {got, PeekOutcome::more};
+      if (gone) return {got, PeekOutcome::ended};
+    }
+    if (waited == STALL_MILLISECONDS) return {0, PeekOutcome::stalled};
+    timespec pause{0, 1'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+bool takeBytes(Handle handle, std::size_t count) {
+  static char dropped[1 << 16];
+  while (count > 0) {
+    ssize_t got = ::read(handle, dropped, count < sizeof dropped ? count : sizeof dropped);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void setBack(Handle handle, std::size_t count) {
+  if (count > 0) ::lseek(handle, -static_cast<off_t>(count), SEEK_CUR);
+}
 
 bool fileExists(const char* path) {
   struct stat info;

@@ -311,6 +311,9 @@ void startConsole(int argc, char** argv) {
                   platform::isCharacterDevice(platform::STDOUT);
   initConsoleUnit(consoleUnits[0], consoleShared ? platform::STDOUT : platform::STDIN);
   initConsoleUnit(consoleUnits[1], platform::STDOUT);
+  // Registered first, so run last: standard input is settled after the report
+  // and the console are complete, even where that must wait for the input's writer.
+  startInputLines();
   atEnd(endUnits);
 }
 

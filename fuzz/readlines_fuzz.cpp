@@ -1,0 +1,172 @@
+// fuzz/readlines_fuzz.cpp — the console's input lines on arbitrary bytes from a
+// file, a pipe or another kind of standard input, delivered in arbitrary
+// pieces: where the pieces end changes nothing, and every run leaves standard
+// input just after the last line it used.
+//
+// The fuzzer's input: byte 0 chooses the kind of standard input (file, pipe,
+// another kind, pipe); byte 1 the number of statements of a first run (1 to 4)
+// and of a second one (0 to 3); then one byte per statement; then the number
+// of piece sizes (0 to 7: 0 is all at once) and the sizes (a byte each); the
+// rest is standard input.
+//
+// A statement byte: 0 one integer, 1 four reals, 2 two integers, 3 the
+// file-name answer, 4 no items, 5 an array of 0 to 10 reals (the byte / 6).
+//
+// Checked, for every kind:
+//  - the values, the report and the exit code are those of the same bytes
+//    delivered one per read;
+// and for a file or a pipe:
+//  - where standard input is left is the same too;
+//  - it is the end of a line: just after an LF, or where nothing but Ctrl-Z
+//    and NUL bytes follows (the end of the input drops them);
+//  - the bytes before it alone give the same run: nothing after it was used;
+//  - after a normal end, a second run on the rest gives what its statements
+//    give when they follow the first run's in one run, and leaves the input
+//    where that one run does: nothing was taken that the first run left.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_run.h"
+#include "textio/inputlines.h"
+#include "textio/listread.h"
+#include "textio/units.h"
+
+namespace {
+
+using textio::platform::InputKind;
+
+constexpr std::int32_t INT_BEFORE = -7;  // every variable starts here, so that a null shows
+constexpr float REAL_BEFORE = -7.5f;
+
+char programName[] = "mtforward";
+char* commandLine[] = {programName, nullptr};
+
+std::string printed(std::int32_t value) { return std::to_string(value); }
+std::string printed(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+// One statement as the programs make them; its values as text.
+std::string statement(std::uint8_t code) {
+  switch (code % 6) {
+    case 0: {
+      std::int32_t n = INT_BEFORE;
+      textio::listRead({&n});
+      return printed(n);
+    }
+    case 1: {
+      float R0 = REAL_BEFORE, m = REAL_BEFORE, c = REAL_BEFORE, tau = REAL_BEFORE;
+      textio::listRead({&R0, &m, &c, &tau});
+      return printed(R0) + " " + printed(m) + " " + printed(c) + " " + printed(tau);
+    }
+    case 2: {
+      std::int32_t a = INT_BEFORE, b = INT_BEFORE;
+      textio::listRead({&a, &b});
+      return printed(a) + " " + printed(b);
+    }
+    case 3: {
+      char name[81];
+      std::size_t length = textio::readNameLine(textio::consoleInput(), name, sizeof name, "NAME");
+      return "[" + std::string(name, length) + "]";
+    }
+    case 4:
+      textio::listRead({});
+      return "";
+    default: {
+      float values[10];
+      std::span<float> section = std::span<float>(values).first((code / 6u) % 11u);
+      for (float& value : section) value = REAL_BEFORE;
+      textio::listRead({section});
+      std::string text;
+      for (float value : section) text += printed(value) + " ";
+      return text;
+    }
+  }
+}
+
+struct Outcome {
+  std::string values;  // of each statement that finished, each ended by ";"
+  std::string err;
+  int code = -1;
+  std::size_t consumed = 0;  // where standard input was left
+};
+
+std::string shown(const Outcome& o) {
+  return "values " + fuzzcheck::escaped(o.values) + ", exit " + std::to_string(o.code) + ", left at " +
+         std::to_string(o.consumed) + ", stderr " + fuzzcheck::escaped(o.err);
+}
+
+Outcome runStatements(const std::string& input, InputKind kind, const std::vector<std::size_t>& pieces,
+                      const std::vector<std::uint8_t>& statements) {
+  Outcome outcome;
+  fuzzplatform::Console console{input, false, kind, pieces};
+  outcome.code = fuzzrun::run(console, 1, commandLine, [&] {
+    for (std::uint8_t code : statements) outcome.values += statement(code) + ";";
+  });
+  outcome.err = fuzzplatform::standardError();
+  outcome.consumed = fuzzplatform::consumedLength();
+  FUZZ_CHECK(fuzzplatform::largestReadAsked() <= textio::READ_AHEAD, "a read of standard input past its buffer");
+  FUZZ_CHECK(fuzzplatform::standardOutput().empty(), "input statements with no prompt wrote output");
+  FUZZ_CHECK(outcome.code == 0 || outcome.code == 1, "input statements ended with an exit code other than 0 or 1");
+  return outcome;
+}
+
+bool sameRun(const Outcome& a, const Outcome& b) { return a.values == b.values && a.err == b.err && a.code == b.code; }
+
+bool onlyPadsFrom(const std::string& input, std::size_t at) {
+  for (std::size_t i = at; i < input.size(); ++i)
+    if (input[i] != '\x1A' && input[i] != '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzrun::Bytes bytes{data, size};
+  static constexpr InputKind KINDS[] = {InputKind::file, InputKind::pipe, InputKind::other, InputKind::pipe};
+  const InputKind kind = KINDS[bytes.next() % 4];
+  const std::uint8_t counts = bytes.next();
+  std::vector<std::uint8_t> first, second;
+  for (int i = 0, n = 1 + counts % 4; i < n; ++i) first.push_back(bytes.next());
+  for (int i = 0, n = (counts / 4) % 4; i < n; ++i) second.push_back(bytes.next());
+  std::vector<std::size_t> pieces;
+  for (int i = 0, n = bytes.next() % 8; i < n; ++i) pieces.push_back(bytes.next());
+  const std::string input(reinterpret_cast<const char*>(bytes.at), bytes.left);
+
+  const char* kindName = kind == InputKind::file ? "file" : kind == InputKind::pipe ? "pipe" : "other";
+  std::string about = std::string(kindName) + ", " + std::to_string(pieces.size()) + " piece sizes, input " +
+                      fuzzcheck::escaped(input);
+  fuzzcheck::context() = about;
+  const Outcome run = runStatements(input, kind, pieces, first);
+  const Outcome byByte = runStatements(input, kind, {1}, first);
+  fuzzcheck::context() = about + "\n in pieces: " + shown(run) + "\n byte by byte: " + shown(byByte);
+  FUZZ_CHECK(sameRun(run, byByte), "where the reads end changed the run");
+  if (kind == InputKind::other) return 0;  // read ahead and never given back: no place to check
+  FUZZ_CHECK(run.consumed == byByte.consumed, "where the reads end changed where the input was left");
+
+  const std::size_t left = run.consumed;
+  FUZZ_CHECK(left <= input.size(), "the input was left past its end");
+  FUZZ_CHECK(left == 0 || input[left - 1] == '\n' || onlyPadsFrom(input, left), "the input was left inside a line");
+
+  const Outcome prefix = runStatements(input.substr(0, left), InputKind::file, {}, first);
+  fuzzcheck::context() = about + "\n whole: " + shown(run) + "\n used part alone: " + shown(prefix);
+  FUZZ_CHECK(sameRun(run, prefix) && prefix.consumed == left, "a byte after where the input was left was used");
+
+  if (run.code != 0 || second.empty()) return 0;
+  std::vector<std::uint8_t> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  const Outcome oneRun = runStatements(input, kind, pieces, both);
+  const Outcome nextRun = runStatements(input.substr(left), kind, pieces, second);
+  fuzzcheck::context() = about + "\n first run: " + shown(run) + "\n next run on the rest: " + shown(nextRun) +
+                         "\n both in one run: " + shown(oneRun);
+  FUZZ_CHECK(oneRun.values == run.values + nextRun.values && oneRun.err == nextRun.err && oneRun.code == nextRun.code,
+             "the next run did not start where the first run's statements ended");
+  FUZZ_CHECK(oneRun.consumed == left + nextRun.consumed, "the next run did not leave the input where one run does");
+  return 0;
+}
