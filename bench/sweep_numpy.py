@@ -5,8 +5,9 @@ mtforward is timed against.
 
 The constants are those of the programs: π is 22/7 as a single, μ0 is the
 single 0x35A8BB19 formed from it, ω = f × 2π (two singles, exact in double)
-and w = ωμ0 rounded to a single. Everything else is carried in double, with no
-rounding points: this is what the recursion costs written the plain way.
+and w = ωμ0 rounded to a single; the frequencies are read from mtforward's
+own table in mtforward/sweep.cpp. Everything else is carried in double, with
+no rounding points: this is what the recursion costs written the plain way.
 
     sweep_numpy.py [--repeats R] [--number N] [--check REPORT] [MODEL ...]
 
@@ -19,6 +20,8 @@ same model, to the digits the report prints; it is double against extended,
 so a row may differ in its last printed digit, and such rows are only listed.
 """
 import argparse
+import os
+import re
 import statistics
 import struct
 import sys
@@ -37,20 +40,19 @@ PI = single(0x40492492)  # 22/7
 TWO_PI = single(0x40C92492)  # 44/7
 MU0 = single(0x35A8BB19)
 
-# The sounding frequencies in hertz, as singles, one decade per line.
-FREQUENCIES = np.array([
-    0.0001, 0.000125, 0.00015, 0.0002, 0.00025, 0.0003, 0.0004, 0.0005, 0.0006, 0.0007, 0.0008, 0.0009,
-    0.001, 0.00125, 0.0015, 0.00175, 0.002, 0.0025, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008,
-    0.01, 0.0125, 0.015, 0.0175, 0.02, 0.025, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08,
-    0.1, 0.125, 0.15, 0.175, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8,
-    1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0,
-    10.0, 12.5, 15.0, 20.0, 25.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0,
-    100.0, 125.0, 150.0, 200.0, 250.0, 300.0, 400.0, 500.0, 600.0, 700.0,
-    1000.0, 1250.0, 1500.0, 2000.0, 2500.0, 3000.0, 4000.0, 5000.0, 6000.0, 7000.0, 8000.0,
-    10000.0, 15000.0, 20000.0, 30000.0, 40000.0, 50000.0, 60000.0, 70000.0, 80000.0,
-    100000.0,
-], dtype=np.float32)
-assert FREQUENCIES.size == 102
+
+def built_in_frequencies():
+    """The sounding frequencies in hertz as singles, from mtforward's own table."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mtforward", "sweep.cpp")
+    with open(source, encoding="utf-8") as text:
+        table = re.search(r"BUILT_IN_FREQUENCIES = \{(.*?)\};", text.read(), re.S).group(1)
+    table = re.sub(r"//[^\n]*", "", table)
+    values = np.array([float(value) for value in re.findall(r"([0-9.]+)f", table)], dtype=np.float32)
+    assert values.size == 102, values.size
+    return values
+
+
+FREQUENCIES = built_in_frequencies()
 
 
 def parse_model(words):
