@@ -36,6 +36,7 @@ struct Lanes {
   Lane Z;  // the impedance carried up: Z_K+1, then Z_K
   Lane k;
   Lane P;
+  Lane E;
   Lane T1;
   Lane T2;
   Lane NUM;
@@ -59,7 +60,8 @@ bool finite(Extended x) { return fabsl(x) < HUGE_VALL; }
 
 constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;  // 2^31: beyond it cexp's TLOSS
 // Below this x, e^x is under 2^-150 and its rounding to single a zero whatever
-// the cosine and sine; the zeros' signs cannot reach T1 or T2.
+// the cosine and sine. The zeros' signs cannot reach T1 or T2: 1 − (±0) = 1,
+// and 0 − (±0) and 0 + (±0) are +0.
 constexpr Extended VANISHING_EXPONENT = -104;  // 150 ln 2 = 103.97…
 
 // csqrt(0 + i·t) for a stored t; clears `ordinary` where csqrt would report
@@ -69,15 +71,15 @@ Complex rootOfImaginary(Extended t, bool& ordinary) {
   return t == 0 || !finite(t) ? Complex{0, 0} : textio::elementary::imaginaryRoot(t);
 }
 
-// r(cexp(z)); clears `ordinary` where cexp would report its argument.
-Complex storedExponential(Complex z, bool& ordinary) {
+// cexp(z), or a value whose rounding to single is the same; clears
+// `ordinary` where cexp would report its argument.
+Complex exponentialOf(Complex z, bool& ordinary) {
   if (!finite(z.re) || !(fabsl(z.im) <= TOTAL_LOSS_LIMIT) || !textio::elementary::exponentialInRange(z.re)) {
     ordinary = false;
     return {0, 0};
   }
   if (z.re < VANISHING_EXPONENT) return {0, 0};
-  const Complex value = textio::elementary::complexExponential(z);
-  return {roundedToSingle(value.re), roundedToSingle(value.im)};
+  return textio::elementary::complexExponential(z);
 }
 
 }  // namespace
@@ -89,6 +91,7 @@ bool computeResponses(const LayerModel& model, std::span<const float> frequency,
   auto& Z = lanes.Z;
   auto& k = lanes.k;
   auto& P = lanes.P;
+  auto& E = lanes.E;
   auto& T1 = lanes.T1;
   auto& T2 = lanes.T2;
   auto& NUM = lanes.NUM;
@@ -120,9 +123,9 @@ bool computeResponses(const LayerModel& model, std::span<const float> frequency,
       store(real(h(K)) * stored(k, i), P, i);
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const Complex E = storedExponential(real(-2) * stored(P, i), ordinary);
-      store(real(1) - E, T1, i);
-      store(real(1) + E, T2, i);
+      store(exponentialOf(real(-2) * stored(P, i), ordinary), E, i);
+      store(real(1) - stored(E, i), T1, i);
+      store(real(1) + stored(E, i), T2, i);
     }
     // (by value, and the lanes not captured at all: after each `separately`
     // a captured reference would be fetched anew)
