@@ -3,8 +3,9 @@
 
 namespace mtforward {
 
-// Computes the response at every built-in frequency, in ascending order, into
-// the sounding table.
+// Computes the response at every built-in frequency into the sounding table:
+// the values computeResponse gives one frequency after another in ascending
+// order, and where that order meets a fault, the same end of the run.
 void sweepFrequencies();
 
 }  // namespace mtforward

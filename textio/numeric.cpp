@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "textio/elementary.h"
 #include "textio/end.h"
 #include "textio/message.h"
 #include "textio/platform.h"
@@ -47,11 +48,9 @@ constexpr std::uint16_t FSQRT_OPCODE = 0x01FA;  // D9 FA
 // π as the unit holds it, and π/2, π/4 rounded to a 64-bit significand (the
 // halvings are exact, so they are the same constant scaled).
 constexpr Extended PI_EXTENDED = 3.14159265358979323846264338327950288L;
-constexpr Extended HALF_PI = PI_EXTENDED / 2;
+using elementary::HALF_PI;
 constexpr Extended QUARTER_PI = PI_EXTENDED / 4;
-constexpr Extended LOG2_E = 1.44269504088896340735992468100189214L;
 constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;   // 2^31
-constexpr Extended EXPONENT_LIMIT = 16384;             // |x · log2 e| from here on: 0 or OVERFLOW
 
 // Every fault kind the unit can report, and every math error kind that ends
 // the run, has its entry in the list of errors.
@@ -149,35 +148,10 @@ Complex ordinaryArgument(Complex z, std::string_view name) {
   return {x == PartClass::zero ? copysignl(0, z.re) : z.re, y == PartClass::zero ? copysignl(0, z.im) : z.im};
 }
 
-// sin y and cos y from the unit's own instruction, which reduces y against
-// its internal π; |y| stays far below the 2^63 it accepts.
-void sineAndCosine(Extended y, Extended& sine, Extended& cosine) {
-  Extended s;
-  Extended c;
-  asm("fsincos" : "=t"(c), "=u"(s) : "0"(y));
-  sine = s;
-  cosine = c;
-}
-
-// e^x as 2^(x · log2 e), t formed in extended precision; 0 for t at or below
-// -16384, an OVERFLOW error at or above +16384.
+// e^x; an OVERFLOW error for x · log2 e at or above 16384.
 Extended exponentialOf(Extended x, std::string_view name) {
-  if (x == 0) return 1;
-  const Extended t = x * LOG2_E;
-  if (fabsl(t) >= EXPONENT_LIMIT) {
-    if (x < 0) return 0;
-    mathError(MathError::overflow, name);
-  }
-  // t = n + f with n the nearest integer and |f| ≤ ½: 2^f from the unit's
-  // 2^x − 1, then scaled by 2^n.
-  Extended n;
-  asm("frndint" : "=t"(n) : "0"(t));
-  const Extended f = t - n;
-  Extended fractionPower;
-  asm("f2xm1" : "=t"(fractionPower) : "0"(f));
-  Extended power;
-  asm("fscale" : "=t"(power) : "0"(fractionPower + 1), "u"(n));
-  return power;
+  if (!elementary::exponentialInRange(x)) mathError(MathError::overflow, name);
+  return elementary::exponential(x);
 }
 
 // (ln |z|, Arg z) for finite z, not both parts zero.
@@ -227,15 +201,11 @@ void mathError(MathError kind, std::string_view name) {
 Complex cexp(Complex z, std::string_view name) {
   FunctionEnvironment environment;
   const Complex w = ordinaryArgument(z, name);
-  const Extended y = w.im;
-  const Extended size = fabsl(y);
+  const Extended size = fabsl(w.im);
   // Between 2^27 and 2^31 the loss is only partial: no message, and the value is used.
   if (size > TOTAL_LOSS_LIMIT) mathError(MathError::tloss, name);
-  Extended cosine = 1;
-  Extended sine = y;  // sin ±0 = ±0
-  if (y != 0) sineAndCosine(y, sine, cosine);
-  const Extended scale = exponentialOf(w.re, name);
-  return {scale * cosine, scale * sine};
+  if (!elementary::exponentialInRange(w.re)) mathError(MathError::overflow, name);
+  return elementary::complexExponential(w);
 }
 
 Complex clog(Complex z, std::string_view name) {
@@ -253,10 +223,7 @@ Complex csqrt(Complex z, std::string_view name) {
   const Extended y = w.im;
   if (x == 0 && y == 0) return {0, 0};
   // √|t| × (cos π/4, ±sin π/4), the form the impedance of a layer takes
-  if (x == 0) {
-    const Extended root = sqrtl(fabsl(y) / 2);
-    return {root, copysignl(root, y)};
-  }
+  if (x == 0) return elementary::imaginaryRoot(y);
   // On the real axis half the argument is 0 or π/2 exactly.
   if (y == 0) return x > 0 ? Complex{sqrtl(x), 0} : Complex{0, sqrtl(-x)};
   // Elsewhere: the logarithm, both parts halved, the exponential.
@@ -272,10 +239,10 @@ Complex csqrt(Complex z, std::string_view name) {
   const Extended size = fabsl(half);
   if (size > QUARTER_PI) {
     const Extended rest = HALF_PI - size;  // exact
-    sineAndCosine(rest, cosine, sine);     // cos(half) = sin(rest), |sin(half)| = cos(rest)
+    elementary::sineAndCosine(rest, cosine, sine);  // cos(half) = sin(rest), |sin(half)| = cos(rest)
     sine = copysignl(sine, half);
   } else {
-    sineAndCosine(half, sine, cosine);
+    elementary::sineAndCosine(half, sine, cosine);
   }
   return {root * cosine, root * sine};
 }
@@ -286,7 +253,7 @@ Extended cabs(Complex z, std::string_view name) {
   if (w.re == 0 && w.im == 0) return 0;
   // No scaling: the extended range holds the square of every single or double.
   prepareSquares(environment, w);
-  const Extended modulus = sqrtl(w.re * w.re + w.im * w.im);
+  const Extended modulus = elementary::modulus(w);
   if (modulus == HUGE_VALL) mathError(MathError::overflow, name);
   return modulus;
 }
@@ -299,9 +266,7 @@ Extended atan(Extended x, std::string_view name) {
     case PartClass::zero: return x;
     case PartClass::finite: break;
   }
-  const Extended size = fabsl(x);
-  const Extended angle = size > 1 ? HALF_PI - atanl(1 / size) : atanl(size);
-  return x < 0 ? -angle : angle;
+  return elementary::arctangent(x);
 }
 
 OverflowMasked::OverflowMasked() : saved_(platform::controlWord()) {
@@ -310,6 +275,21 @@ OverflowMasked::OverflowMasked() : saved_(platform::controlWord()) {
 
 OverflowMasked::~OverflowMasked() {
   platform::clearFloatingPointExceptions();
+  platform::setControlWord(saved_);
+}
+
+FaultsHeld::FaultsHeld() : saved_(platform::controlWord()) {
+  platform::setControlWord(static_cast<std::uint16_t>(saved_ | EXCEPTION_FLAGS));
+}
+
+bool FaultsHeld::raised() const {
+  return (platform::statusWord() & static_cast<std::uint16_t>(~saved_) & EXCEPTION_FLAGS) != 0;
+}
+
+FaultsHeld::~FaultsHeld() {
+  // Back under a word that traps them, the flags would end the run at the
+  // next operation.
+  if (raised()) platform::clearFloatingPointExceptions();
   platform::setControlWord(saved_);
 }
 

@@ -111,6 +111,31 @@ class OverflowMasked {
   unsigned short saved_;
 };
 
+// While one of these lives, no arithmetic fault ends the run: a faulting
+// operation gives the unit's masked result (an infinity, a NaN) and only
+// raises its flag. `raised` tells whether one did that the caller's word would
+// have trapped. Its end drops those flags and brings back the caller's word.
+class FaultsHeld {
+ public:
+  FaultsHeld();
+  ~FaultsHeld();
+  FaultsHeld(const FaultsHeld&) = delete;
+  FaultsHeld& operator=(const FaultsHeld&) = delete;
+
+  bool raised() const;
+
+ private:
+  unsigned short saved_;
+};
+
+// r(x) for a value that goes on into more arithmetic: the same rounding as
+// roundToSingle, kept in the unit, its fault (when not held) at this store.
+inline Extended roundedToSingle(Extended x) {
+  float stored;
+  asm("fstps %1\n\tflds %1" : "+t"(x), "=m"(stored));
+  return x;
+}
+
 // The floating-point start-up: without a unit, the R6002 report and exit
 // status 255; with one, the unit is cleared, the control word set to 0x1332
 // and its faults reported as floating-point errors. `unitPresent` is the check

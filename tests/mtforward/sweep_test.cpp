@@ -1,6 +1,8 @@
 // tests/mtforward/sweep_test.cpp — the built-in frequency table, and the calls
-// the sweep makes, seen through a recording computeResponse that this test
-// links in place of the recursion.
+// the sweep makes one frequency at a time, seen through a recording
+// computeResponse that this test links in place of the recursion. (The sweep
+// goes that way for a model whose run would end in a fault; the way of all
+// frequencies at once has its own test.)
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,8 +92,10 @@ TEST(FrequencyTable, HoldsTheNearestSinglesAndTheIrregularDecades) {
   EXPECT_EQ(soundingTable.frequency[slot(37)], static_cast<float>(0.1));
 }
 
-TEST(SweepFrequencies, CallsOncePerFrequencyInAscendingOrder) {
-  layerModel = {3, {10, 1000, 1}, {200, 3000}};
+// A zero resistivity divides by zero: all frequencies at once cannot end as
+// one frequency at a time would, so the sweep goes one at a time.
+TEST(SweepFrequencies, OneAtATimeCallsOncePerFrequencyInAscendingOrder) {
+  layerModel = {3, {10, 0, 1}, {200, 3000}};
   const LayerModel before = layerModel;
   const auto tableBefore = soundingTable.frequency;
   EXPECT_EQ(soundingTable.frequencyCount, 0);
@@ -124,12 +128,35 @@ TEST(SweepFrequencies, CallsOncePerFrequencyInAscendingOrder) {
   EXPECT_EQ(layerModel.thickness, before.thickness);
 }
 
-TEST(SweepFrequencies, MakesAllCallsWhateverTheModel) {
+TEST(SweepFrequencies, OneAtATimeMakesAllCallsWhateverTheLayerCount) {
   for (std::int32_t layers : {1, 10}) {
     layerModel = {layers, {}, {}};
     calls.clear();
     sweepFrequencies();
     EXPECT_EQ(calls.size(), 102u) << layers << " layers";
+  }
+}
+
+TEST(SweepFrequencies, AllAtOnceCallsNothingAndFillsTheTable) {
+  layerModel = {3, {10, 1000, 1}, {200, 3000}};
+  soundingTable.apparentResistivity = {};
+  soundingTable.phase = {};
+  calls.clear();
+  sweepFrequencies();
+  EXPECT_EQ(calls.size(), 0u);
+  EXPECT_EQ(soundingTable.frequencyCount, 102);
+  for (std::size_t i = 0; i < soundingTable.apparentResistivity.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "slot " << i + 1);
+    // a layered earth of positive resistivities has a positive apparent
+    // resistivity and a phase between 0 and 90 degrees at every frequency
+    if (i < 102) {
+      EXPECT_GT(soundingTable.apparentResistivity[i], 0.0f);
+      EXPECT_GT(soundingTable.phase[i], 0.0f);
+      EXPECT_LT(soundingTable.phase[i], 90.0f);
+    } else {
+      EXPECT_EQ(soundingTable.apparentResistivity[i], 0.0f);
+      EXPECT_EQ(soundingTable.phase[i], 0.0f);
+    }
   }
 }
 

@@ -202,6 +202,111 @@ TEST(FloatingPointFault, OverflowMaskedForOneProductOnly) {
   for (const EndCase& c : cases) expectEnd(c);
 }
 
+const std::string OVERFLOW_REPORT = "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
+
+// r(x) kept in the unit against the store, at the edges of the single range
+// and at ties; the expected bits are worked by hand.
+struct RoundingCase {
+  Extended x;
+  std::uint32_t expected;
+  const char* rule;
+};
+const RoundingCase ROUNDING_CASES[] = {
+    {1 + 0x1p-24L, 0x3F800000, "a tie goes to the even neighbour, down"},
+    {1 + 0x3p-24L, 0x3F800002, "a tie goes to the even neighbour, up"},
+    {1 + 0x1p-24L + 0x1p-60L, 0x3F800001, "just above a tie: up"},
+    {-(1 + 0x1p-24L + 0x1p-60L), 0xBF800001, "the same below zero"},
+    {0x1p-126L, 0x00800000, "the smallest normal single"},
+    {0x1p-126L - 0x1p-151L, 0x00800000, "just below it, up to it"},
+    {0x1p-127L + 0x1p-150L, 0x00400000, "a subnormal tie keeps the even multiple of 2^-149"},
+    {0x3p-150L, 0x00000002, "three halves of the smallest subnormal: the even one"},
+    {0x1p-150L, 0x00000000, "half the smallest subnormal: zero"},
+    {0x1p-150L + 0x1p-170L, 0x00000001, "a little more: the smallest subnormal"},
+    {-1e-50L, 0x80000000, "far below: zero with the sign"},
+    {0x1.fffffep127L + 0x1p103L - 0x1p80L, 0x7F7FFFFF, "just below the tie above the largest single"},
+    {-0.0L, 0x80000000, "minus zero stays"},
+};
+
+TEST(RoundToSingle, KeptInTheUnitAsAtTheStore) {
+  for (const RoundingCase& c : ROUNDING_CASES) {
+    const float stored = roundToSingle(given(c.x));
+    const float kept = static_cast<float>(textio::roundedToSingle(given(c.x)));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(stored), c.expected) << c.rule;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(kept), c.expected) << c.rule;
+  }
+}
+
+TEST(RoundToSingle, KeptInTheUnitOverflowEndsTheRunThere) {
+  const EndCase cases[] = {
+      {"the tie above the largest single goes to the even 2^128",
+       [] {
+         textio::roundedToSingle(given(0x1.fffffep127L + 0x1p103L));
+         childPrint("returned\n");
+       },
+       NO_OUTPUT, OVERFLOW_REPORT, 132},
+      {"1e30 x 1e30", [] {
+         const Extended rounded = textio::roundedToSingle(given(1e30f) * given(1e30f));
+         childPrint(bits({static_cast<float>(rounded)}));
+       },
+       NO_OUTPUT, OVERFLOW_REPORT, 132},
+  };
+  for (const EndCase& c : cases) expectEnd(c);
+}
+
+TEST(FaultsHeld, NoFaultEndsTheRunWhileHeld) {
+  const EndCase cases[] = {
+      {"1/0, 0/0 and an overflowing store give the masked results; then the run's word is back",
+       [] {
+         bool raised;
+         {
+           textio::FaultsHeld held;
+           childPrint(bits({roundToSingle(given(1) / given(0)), roundToSingle(given(0) / given(0)),
+                            roundToSingle(given(1e30f) * given(1e30f))}));
+           raised = held.raised();
+         }
+         childPrint(raised ? "raised " : "not raised ");
+         childPrint(hex4(textio::platform::controlWord()) + "\n");
+         childPrint(bits({roundToSingle(given(1) / given(3))}));
+       },
+       bits({std::numeric_limits<float>::infinity(), std::bit_cast<float>(0xFFC00000u),
+             std::numeric_limits<float>::infinity()}) +
+           "raised 1332\n" + bits({static_cast<float>(1.0 / 3.0)}),
+       NO_MESSAGE, 0},
+      {"inexact, underflow and a subnormal operand are not faults of the run",
+       [] {
+         textio::FaultsHeld held;
+         roundToSingle(given(1) / given(3));
+         const float tiny = roundToSingle(given(1e-30f) * given(1e-30f));
+         roundToSingle(given(SUBNORMAL) * given(3));
+         childPrint(held.raised() ? "raised\n" : "not raised\n");
+         childPrint(bits({tiny}));
+       },
+       "not raised\n" + bits({0.0f}), NO_MESSAGE, 0},
+      {"only what the caller's word would trap counts: overflow under OverflowMasked does not",
+       [] {
+         textio::OverflowMasked masked;
+         textio::FaultsHeld held;
+         roundToSingle(given(1e30f) * given(1e30f));
+         childPrint(held.raised() ? "raised" : "not raised");
+         roundToSingle(given(1) / given(0));
+         childPrint(held.raised() ? " then raised\n" : " then not raised\n");
+       },
+       "not raised then raised\n", NO_MESSAGE, 0},
+      {"after the hold, a fault ends the run again",
+       [] {
+         {
+           textio::FaultsHeld held;
+           roundToSingle(given(1) / given(0));
+         }
+         childPrint("held\n");
+         roundToSingle(given(1) / given(0));
+         childPrint("not ended\n");
+       },
+       "held\n", "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n", 131},
+  };
+  for (const EndCase& c : cases) expectEnd(c);
+}
+
 TEST(FloatingPointStart, ControlWordStaysForTheWholeRun) {
   RunResult run = runStarted([] {
     // The flags a function leaves behind that the run's word would turn into
