@@ -2,12 +2,16 @@
 // value lists, writing to a report file (created or replacing an old one, the
 // disk possibly filling up) or to the console. The records expected are worked
 // out here by a plain model of the walk; each field's text is formatFixed's,
-// which has its own target.
+// which has its own target, except that a value that is not finite must fill
+// its field with asterisks.
 //
 // Input: a flags byte (bit 0 console, bit 1 an old report exists, bit 2 the
 // console is a keyboard, bit 3 the disk fills up, bit 4 the name is asked
 // for), an item count, the items, the reversion byte, a value count and the
-// values' bit patterns.
+// values' bit patterns. A Fixed item's width byte gives 1 to 24, or from 240
+// on the widths 60 to 120 that pass the walker's field space on the stack; the
+// reversion point is any item when there is a Fixed one, so it may lie past
+// the last of them.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +28,7 @@ namespace {
 
 constexpr int REPORT_UNIT = 2;
 constexpr const char* REPORT_NAME = "report.txt";
+constexpr std::uint8_t WIDE_FROM = 240;  // width bytes from here give the wide fields
 
 char programName[] = "mtforward";
 char reportArgument[] = "report.txt";
@@ -69,13 +74,16 @@ Walk modelWalk(const std::vector<textio::FormatItem>& items, int reversion, cons
     if (left > 0) {
       --left;
     } else {
+      // A layout that reverts past its last Fixed item finds no field there.
+      bool reverted = false;
       while (!advance()) {
-        if (reversion == textio::FormatSpec::NO_REVERSION) {
+        if (reversion == textio::FormatSpec::NO_REVERSION || reverted) {
           walk.noFieldForValue = true;
           return walk;
         }
         endRecord();
         index = static_cast<std::size_t>(reversion);
+        reverted = true;
       }
       field = &items[index];
       left = field->repeat - 1;
@@ -83,7 +91,8 @@ Walk modelWalk(const std::vector<textio::FormatItem>& items, int reversion, cons
     }
     walk.current.append(pending, ' ');
     pending = 0;
-    walk.current += textio::formatFixed(value, field->width, field->decimals);
+    walk.current += std::isfinite(value) ? textio::formatFixed(value, field->width, field->decimals)
+                                         : std::string(static_cast<std::size_t>(field->width), '*');
   }
   if (left == 0) advance();
   endRecord();
@@ -150,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: items.push_back(textio::skip(1 + bytes.next() % 10)); break;
       case 2: items.push_back(textio::newRecord()); break;
       default: {
-        int width = 1 + bytes.next() % 24;
+        const std::uint8_t widthByte = bytes.next();
+        int width = widthByte < WIDE_FROM ? 1 + widthByte % 24 : 60 + 4 * (widthByte - WIDE_FROM);
         int decimals = bytes.next() % (width + 1);
         items.push_back(textio::fixed(width, decimals, 1 + (kind >> 2) % 5));
         lastFixed = static_cast<int>(i);
@@ -158,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  int reversion = lastFixed < 0 ? textio::FormatSpec::NO_REVERSION : bytes.next() % (lastFixed + 1);
+  int reversion = lastFixed < 0 ? textio::FormatSpec::NO_REVERSION : bytes.next() % static_cast<int>(items.size());
   textio::FormatSpec spec{items, reversion};
   FUZZ_CHECK(textio::wellFormed(spec), "the target built a layout that is not well formed");
 
@@ -169,7 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t bits = 0;
     for (int j = 0; j < 4; ++j) bits = bits << 8 | bytes.next();
     std::memcpy(&value, &bits, 4);
-    if (!std::isfinite(value)) value = static_cast<float>(bits % 100000u) / 8.0f;
   }
 
   Walk walk = modelWalk(items, reversion, values);
