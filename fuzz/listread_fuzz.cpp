@@ -342,9 +342,10 @@ void listReadItems(const std::vector<textio::ReadItem>& items) {
 // A statement of scalars and array sections as the programs make them, on a
 // generated line: per element a value token of its type, a null, a slash that
 // ends the list there, or a repeat count over the next elements (of an
-// integer token, which both types read, or of a null).
+// integer token, which both types read, or of a null). A slash right after a
+// repeated value ends the list once the repetitions are used.
 void generatedItems(fuzzrun::Bytes bytes) {
-  static constexpr const char* SEPARATORS[] = {" ", ",", " , ", "\n", "\t", "   "};
+  static constexpr const char* SEPARATORS[] = {" ", ",", " , ", "\n", "\t", "   ", "/"};
   std::int32_t integers[MOST_ITEMS][LONGEST_SECTION];
   float reals[MOST_ITEMS][LONGEST_SECTION];
   std::vector<textio::ReadItem> items;
@@ -369,8 +370,9 @@ void generatedItems(fuzzrun::Bytes bytes) {
     layout += std::string(integer ? " I" : " R") + (section ? "(" + std::to_string(length) + ")" : "");
   }
 
-  // The line: each element's text and the separator after it. A null is a comma after a comma (or at the start): after a
-  // blank the comma would be part of the blank's separator.
+  // The line: each element's text and the separator after it. A null is a
+  // comma after a comma (or at the start): after a blank the comma would be
+  // part of the blank's separator.
   std::string line, separator;
   auto addNull = [&] {
     if (!line.empty() && separator != "," && separator != " , ") separator = ",";
@@ -391,10 +393,12 @@ void generatedItems(fuzzrun::Bytes bytes) {
       element.expected = expectRepeated(element, repeated);
       continue;
     }
+    // After a slash this element and all after it keep their values.
+    if (slash) break;
     const std::uint8_t choice = bytes.next() % 16;
     std::string text;
     if (choice == 14) {
-      // This element and all after it keep their values.
+      separator += "/";
       slash = true;
       break;
     } else if (choice == 15) {
@@ -417,11 +421,11 @@ void generatedItems(fuzzrun::Bytes bytes) {
       addNull();
     } else {
       line += separator + text;
-      separator = SEPARATORS[bytes.next() % 6u];
+      separator = SEPARATORS[bytes.next() % 7u];
+      slash = separator == "/";
     }
   }
   line += separator;
-  if (slash) line += "/";
   if (bytes.next() % 2) line += " 7 rest of the line";
   line += '\n';
 
