@@ -140,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzcheck::context() = described + field + "\"";
   if (!std::isfinite(value)) {
     FUZZ_CHECK(field == std::string(static_cast<std::size_t>(w), '*'), "a value that is not finite did not fill its field with asterisks");
+    FUZZ_CHECK(textio::decimalForm(value).count == 0, "a value that is not finite has decimal digits");
     return 0;
   }
   for (const auto& [D, e] : sixteenDigitForms(value))

@@ -7,7 +7,7 @@
 //
 // Input: a flags byte (bit 0 console, bit 1 an old report exists, bit 2 the
 // console is a keyboard, bit 3 the disk fills up, bit 4 the name is asked
-// for), an item count, the items, the reversion byte, a value count and the
+// for, bit 5 the answer is longer than a name can be), an item count, the items, the reversion byte, a value count and the
 // values' bit patterns. A Fixed item's width byte gives 1 to 24, or from 240
 // on the widths 60 to 120 that pass the walker's field space on the stack; the
 // reversion point is any item when there is a Fixed one, so it may lie past
@@ -29,6 +29,7 @@ namespace {
 constexpr int REPORT_UNIT = 2;
 constexpr const char* REPORT_NAME = "report.txt";
 constexpr std::uint8_t WIDE_FROM = 240;  // width bytes from here give the wide fields
+constexpr std::size_t LONG_ANSWER_PAD = 90;  // bytes before the report's name in a long answer
 
 char programName[] = "mtforward";
 char reportArgument[] = "report.txt";
@@ -139,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool keyboard = (flags & 4) != 0;
   bool diskFills = (flags & 8) != 0;
   bool askName = (flags & 16) != 0;
+  bool longAnswer = (flags & 32) != 0;
   std::size_t diskRoom = static_cast<std::size_t>(bytes.next()) * 64;
 
   // The layout. Literal texts are kept in `texts`, sized first so that the
@@ -200,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              (walk.noFieldForValue ? " then F6206 (current record: " + fuzzcheck::escaped(walk.current) + ")" : "");
   std::string oldContent(3000, 'X');
 
-  fuzzplatform::Console console{std::string(REPORT_NAME) + "\n", keyboard};
+  const std::string answer = longAnswer ? std::string(LONG_ANSWER_PAD, 'x') + REPORT_NAME : REPORT_NAME;
+  fuzzplatform::Console console{answer + "\n", keyboard};
   int argc = askName ? 1 : 2;
   char** argv = askName ? withoutArgument : withArgument;
   int code = fuzzrun::run(console, argc, argv, [&] {
@@ -230,6 +233,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  if (!toConsole && askName && longAnswer) {
+    // Cut to the bytes that count, it would name another file: nothing is opened.
+    std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
+    FUZZ_CHECK(code == 1 && report && report->code == fuzzcheck::numberOf(textio::Error::fileNotFound) &&
+                   report->statement == "OPEN",
+               "an answer longer than a name can be was not refused with F6416");
+    for (const auto& [name, content] : fuzzplatform::files())
+      FUZZ_CHECK(oldReport && name == REPORT_NAME && content == oldContent, "an answer longer than a name can be made or changed a file");
+    return 0;
+  }
   auto file = fuzzplatform::files().find(REPORT_NAME);
   FUZZ_CHECK(file != fuzzplatform::files().end(), "no report file");
   const std::string& content = file->second;
