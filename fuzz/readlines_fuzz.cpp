@@ -11,8 +11,8 @@
 // rest is standard input.
 //
 // A statement byte: 0 one integer, 1 four reals, 2 two integers, 3 the
-// file-name answer (and whether the name goes on past the bytes kept), 4 no
-// items, 5 an array of 0 to 10 reals (the byte / 6).
+// file-name answer (with the byte / 6 odd, and whether the name goes on past
+// the bytes kept), 4 no items, 5 an array of 0 to 10 reals (the byte / 6).
 //
 // Checked, for every kind:
 //  - the values, the report and the exit code are those of the same bytes
@@ -91,7 +91,8 @@ std::string statement(std::uint8_t code) {
     case 3: {
       char name[81];
       bool nameGoesOn = false;
-      std::size_t length = textio::readNameLine(textio::consoleInput(), name, sizeof name, "NAME", &nameGoesOn);
+      std::size_t length = textio::readNameLine(textio::consoleInput(), name, sizeof name, "NAME",
+                                                (code / 6) % 2 != 0 ? &nameGoesOn : nullptr);
       return "[" + std::string(name, length) + "]" + (nameGoesOn ? "+" : "");
     }
     case 4:
