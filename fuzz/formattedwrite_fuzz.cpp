@@ -30,6 +30,7 @@ constexpr int REPORT_UNIT = 2;
 constexpr const char* REPORT_NAME = "report.txt";
 constexpr std::uint8_t WIDE_FROM = 240;  // width bytes from here give the wide fields
 constexpr std::size_t LONG_ANSWER_PAD = 90;  // bytes before the report's name in a long answer
+constexpr const char* NAME_QUESTION = "File name missing or blank - please enter file name\r\n";
 
 char programName[] = "mtforward";
 char reportArgument[] = "report.txt";
@@ -233,7 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  if (!toConsole && askName && longAnswer) {
+  // The question for the report's name. It comes when no argument is left:
+  // always without one, and with one when an earlier run in this process
+  // took it (the index of the next argument outlives a run).
+  const bool asked = !toConsole && startsWith(fuzzplatform::standardOutput(), NAME_QUESTION);
+  FUZZ_CHECK(!askName || toConsole || asked, "the report's name was not asked for although no argument names it");
+  if (asked && longAnswer) {
     // Cut to the bytes that count, it would name another file: nothing is opened.
     std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
     FUZZ_CHECK(code == 1 && report && report->code == fuzzcheck::numberOf(textio::Error::fileNotFound) &&
