@@ -1,7 +1,8 @@
-// fuzz/formatfixed_fuzz.cpp — the fixed-point field of any finite single value,
-// width and decimals, against an expectation formed independently: the exact
+// fuzz/formatfixed_fuzz.cpp — the fixed-point field of any single value, width
+// and decimals, against an expectation formed independently: the exact
 // decimal expansion from the C library, cut to 16 digits, then the shown value
-// built as an integer count of the field's last decimal place.
+// built as an integer count of the field's last decimal place. A value that is
+// not finite (an infinity or any NaN) fills the field with asterisks.
 //
 // Input: four bytes of the value's bit pattern, then one byte each for the
 // width (1 to 256) and the decimals (0 to 200).
@@ -119,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 6) return 0;
   float value;
   std::memcpy(&value, data, 4);
-  if (!std::isfinite(value)) return 0;
   int w = 1 + data[4];
   int d = data[5] % 201;
 
@@ -138,6 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::snprintf(described, sizeof described, "value %.9g (%a), width %d, decimals %d, field \"", static_cast<double>(value),
                 static_cast<double>(value), w, d);
   fuzzcheck::context() = described + field + "\"";
+  if (!std::isfinite(value)) {
+    FUZZ_CHECK(field == std::string(static_cast<std::size_t>(w), '*'), "a value that is not finite did not fill its field with asterisks");
+    FUZZ_CHECK(textio::decimalForm(value).count == 0, "a value that is not finite has decimal digits");
+    return 0;
+  }
   for (const auto& [D, e] : sixteenDigitForms(value))
     fuzzcheck::context() += "\n  0." + D + "E" + std::to_string(e) + " gives \"" + expectedField(value < 0, D, e, w, d) + "\"";
   FUZZ_CHECK(field.size() == static_cast<std::size_t>(w), "the field is not exactly w characters");

@@ -2,12 +2,16 @@
 // value lists, writing to a report file (created or replacing an old one, the
 // disk possibly filling up) or to the console. The records expected are worked
 // out here by a plain model of the walk; each field's text is formatFixed's,
-// which has its own target.
+// which has its own target, except that a value that is not finite must fill
+// its field with asterisks.
 //
 // Input: a flags byte (bit 0 console, bit 1 an old report exists, bit 2 the
 // console is a keyboard, bit 3 the disk fills up, bit 4 the name is asked
-// for), an item count, the items, the reversion byte, a value count and the
-// values' bit patterns.
+// for, bit 5 the answer is longer than a name can be), an item count, the items, the reversion byte, a value count and the
+// values' bit patterns. A Fixed item's width byte gives 1 to 24, or from 240
+// on the widths 60 to 120 that pass the walker's field space on the stack; the
+// reversion point is any item when there is a Fixed one, so it may lie past
+// the last of them.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +28,9 @@ namespace {
 
 constexpr int REPORT_UNIT = 2;
 constexpr const char* REPORT_NAME = "report.txt";
+constexpr std::uint8_t WIDE_FROM = 240;  // width bytes from here give the wide fields
+constexpr std::size_t LONG_ANSWER_PAD = 90;  // bytes before the report's name in a long answer
+constexpr const char* NAME_QUESTION = "File name missing or blank - please enter file name\r\n";
 
 char programName[] = "mtforward";
 char reportArgument[] = "report.txt";
@@ -69,13 +76,16 @@ Walk modelWalk(const std::vector<textio::FormatItem>& items, int reversion, cons
     if (left > 0) {
       --left;
     } else {
+      // A layout that reverts past its last Fixed item finds no field there.
+      bool reverted = false;
       while (!advance()) {
-        if (reversion == textio::FormatSpec::NO_REVERSION) {
+        if (reversion == textio::FormatSpec::NO_REVERSION || reverted) {
           walk.noFieldForValue = true;
           return walk;
         }
         endRecord();
         index = static_cast<std::size_t>(reversion);
+        reverted = true;
       }
       field = &items[index];
       left = field->repeat - 1;
@@ -83,7 +93,8 @@ Walk modelWalk(const std::vector<textio::FormatItem>& items, int reversion, cons
     }
     walk.current.append(pending, ' ');
     pending = 0;
-    walk.current += textio::formatFixed(value, field->width, field->decimals);
+    walk.current += std::isfinite(value) ? textio::formatFixed(value, field->width, field->decimals)
+                                         : std::string(static_cast<std::size_t>(field->width), '*');
   }
   if (left == 0) advance();
   endRecord();
@@ -130,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool keyboard = (flags & 4) != 0;
   bool diskFills = (flags & 8) != 0;
   bool askName = (flags & 16) != 0;
+  bool longAnswer = (flags & 32) != 0;
   std::size_t diskRoom = static_cast<std::size_t>(bytes.next()) * 64;
 
   // The layout. Literal texts are kept in `texts`, sized first so that the
@@ -150,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: items.push_back(textio::skip(1 + bytes.next() % 10)); break;
       case 2: items.push_back(textio::newRecord()); break;
       default: {
-        int width = 1 + bytes.next() % 24;
+        const std::uint8_t widthByte = bytes.next();
+        int width = widthByte < WIDE_FROM ? 1 + widthByte % 24 : 60 + 4 * (widthByte - WIDE_FROM);
         int decimals = bytes.next() % (width + 1);
         items.push_back(textio::fixed(width, decimals, 1 + (kind >> 2) % 5));
         lastFixed = static_cast<int>(i);
@@ -158,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  int reversion = lastFixed < 0 ? textio::FormatSpec::NO_REVERSION : bytes.next() % (lastFixed + 1);
+  int reversion = lastFixed < 0 ? textio::FormatSpec::NO_REVERSION : bytes.next() % static_cast<int>(items.size());
   textio::FormatSpec spec{items, reversion};
   FUZZ_CHECK(textio::wellFormed(spec), "the target built a layout that is not well formed");
 
@@ -169,7 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t bits = 0;
     for (int j = 0; j < 4; ++j) bits = bits << 8 | bytes.next();
     std::memcpy(&value, &bits, 4);
-    if (!std::isfinite(value)) value = static_cast<float>(bits % 100000u) / 8.0f;
   }
 
   Walk walk = modelWalk(items, reversion, values);
@@ -191,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              (walk.noFieldForValue ? " then F6206 (current record: " + fuzzcheck::escaped(walk.current) + ")" : "");
   std::string oldContent(3000, 'X');
 
-  fuzzplatform::Console console{std::string(REPORT_NAME) + "\n", keyboard};
+  const std::string answer = longAnswer ? std::string(LONG_ANSWER_PAD, 'x') + REPORT_NAME : REPORT_NAME;
+  fuzzplatform::Console console{answer + "\n", keyboard};
   int argc = askName ? 1 : 2;
   char** argv = askName ? withoutArgument : withArgument;
   int code = fuzzrun::run(console, argc, argv, [&] {
@@ -221,6 +234,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  // The question for the report's name. It comes when no argument is left:
+  // always without one, and with one when an earlier run in this process
+  // took it (the index of the next argument outlives a run).
+  const bool asked = !toConsole && startsWith(fuzzplatform::standardOutput(), NAME_QUESTION);
+  FUZZ_CHECK(!askName || toConsole || asked, "the report's name was not asked for although no argument names it");
+  if (asked && longAnswer) {
+    // Cut to the bytes that count, it would name another file: nothing is opened.
+    std::optional<fuzzcheck::IoReport> report = fuzzcheck::parseIoReport(err);
+    FUZZ_CHECK(code == 1 && report && report->code == fuzzcheck::numberOf(textio::Error::fileNotFound) &&
+                   report->statement == "OPEN",
+               "an answer longer than a name can be was not refused with F6416");
+    for (const auto& [name, content] : fuzzplatform::files())
+      FUZZ_CHECK(oldReport && name == REPORT_NAME && content == oldContent, "an answer longer than a name can be made or changed a file");
+    return 0;
+  }
   auto file = fuzzplatform::files().find(REPORT_NAME);
   FUZZ_CHECK(file != fuzzplatform::files().end(), "no report file");
   const std::string& content = file->second;

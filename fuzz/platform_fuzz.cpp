@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "textio/end.h"
 #include "textio/platform.h"
 
 namespace fuzzplatform {
@@ -28,6 +30,10 @@ struct State {
   std::size_t lookedAt = 0;       // a pipe's: bytes up to which the reader has looked
   std::size_t delivery = 0;       // the next of console.deliveries
   std::size_t largestRead = 0;
+  std::size_t reads = 0, looks = 0, takes = 0;  // calls on standard input
+  bool refused = false;                         // a look was unsupported: the pipe is only read
+  bool takeAfterStall = false;                  // the reader is to take what a stalled look left waiting
+  bool failureCame = false, failureCameAtEnd = false;
   std::string out, err, printer;
   std::map<std::string, std::string> files;
   std::map<textio::platform::Handle, OpenFile> open;
@@ -60,6 +66,8 @@ const std::map<std::string, std::string>& files() { return state.files; }
 std::size_t inputLeft() { return state.console.input.size() - state.inputPosition; }
 std::size_t consumedLength() { return state.inputPosition; }
 std::size_t largestReadAsked() { return state.largestRead; }
+bool inputFailureCame() { return state.failureCame; }
+bool inputFailureCameAtEnd() { return state.failureCameAtEnd; }
 int openFileHandles() { return static_cast<int>(state.open.size()); }
 
 }  // namespace fuzzplatform
@@ -88,6 +96,19 @@ textio::platform::InputKind kindOfInput() {
   return state.console.keyboard ? textio::platform::InputKind::keyboard : state.console.redirected;
 }
 
+void noteFailure() {
+  if (state.failureCame) return;
+  state.failureCame = true;
+  state.failureCameAtEnd = textio::endInProgress();
+}
+
+// Whether the console's failure is `kind` and due at the `call`-th call of its
+// kind: at exactly that one, or (`onwards`) at it and every later one.
+bool failureDue(fuzzplatform::InputFailure::Kind kind, std::size_t call, bool onwards = false) {
+  const fuzzplatform::InputFailure& failure = state.console.failure;
+  return failure.kind == kind && (onwards ? call >= failure.at : call == failure.at);
+}
+
 }  // namespace
 
 namespace textio::platform {
@@ -95,11 +116,16 @@ namespace textio::platform {
 std::ptrdiff_t readBytes(Handle handle, char* into, std::size_t count) {
   if (handle != STDIN) return -1;
   state.largestRead = std::max(state.largestRead, count);
+  // A pipe is only looked into and taken from, unless it cannot be looked
+  // into; everything else is read.
+  FUZZ_CHECK(kindOfInput() != InputKind::pipe || state.refused, "a pipe read as if it could not be looked into");
+  if (failureDue(fuzzplatform::InputFailure::readFails, ++state.reads)) {
+    noteFailure();
+    return -1;
+  }
   const std::string& input = state.console.input;
   std::size_t left = input.size() - state.inputPosition;
   std::size_t give = std::min(count, left);
-  // A pipe is only looked into and taken from; everything else is read.
-  FUZZ_CHECK(kindOfInput() != InputKind::pipe, "a pipe read as if it could not be looked into");
   if (!state.console.keyboard) give = std::min(give, nextDelivery());
   if (state.console.keyboard) {
     // A terminal hands over one line per read, or as much of it as was asked.
@@ -141,17 +167,37 @@ bool isCharacterDevice(Handle handle) {
 
 InputKind inputKind(Handle handle) { return handle == STDIN ? kindOfInput() : InputKind::other; }
 
-// The writer here never waits for its bytes to be taken, so a look is never
-// stalled: it writes on whenever the reader waits for more.
+// The writer writes on whenever the reader waits for more, unless the
+// console's failure makes it wait for its bytes to be taken: the look is then
+// stalled.
 Peek peekBytes(Handle handle, char* into, std::size_t count, std::size_t beyond) {
+  using fuzzplatform::InputFailure;
   if (handle != STDIN || kindOfInput() != InputKind::pipe) return {0, PeekOutcome::unsupported};
   state.largestRead = std::max(state.largestRead, count);
+  const std::size_t look = ++state.looks;
+  if (failureDue(InputFailure::lookRefused, look, true)) state.refused = true;
+  if (state.refused) {
+    noteFailure();
+    return {0, PeekOutcome::unsupported};
+  }
+  if (failureDue(InputFailure::lookFails, look)) {
+    noteFailure();
+    return {0, PeekOutcome::failed};
+  }
+  const bool stalls =
+      failureDue(InputFailure::looksStall, look, true) || failureDue(InputFailure::stalledTakeFails, look, true);
   for (;;) {
     const std::size_t waiting = state.arrived - state.inputPosition;
-    if (waiting > beyond || state.arrived == state.console.input.size()) {
+    const bool wouldWait = waiting <= beyond && state.arrived < state.console.input.size();
+    if (!wouldWait || (stalls && waiting > 0)) {
       const std::size_t copied = std::min(count, waiting);
       std::memcpy(into, state.console.input.data() + state.inputPosition, copied);
       state.lookedAt = std::max(state.lookedAt, state.inputPosition + copied);
+      if (wouldWait) {
+        noteFailure();
+        state.takeAfterStall = true;
+        return {copied, PeekOutcome::stalled};
+      }
       return {copied, copied > beyond ? PeekOutcome::more : PeekOutcome::ended};
     }
     writeMore();
@@ -160,8 +206,15 @@ Peek peekBytes(Handle handle, char* into, std::size_t count, std::size_t beyond)
 
 bool takeBytes(Handle handle, std::size_t count) {
   FUZZ_CHECK(handle == STDIN && kindOfInput() == InputKind::pipe, "bytes taken from an input that is no pipe");
+  FUZZ_CHECK(!state.refused, "bytes taken from a pipe that is being read");
   // A read of bytes not yet seen would wait for them or take what it must not.
   FUZZ_CHECK(state.inputPosition + count <= state.lookedAt, "bytes taken from a pipe before they were looked at");
+  const bool afterStall = std::exchange(state.takeAfterStall, false);
+  if (failureDue(fuzzplatform::InputFailure::takeFails, ++state.takes) ||
+      (afterStall && state.console.failure.kind == fuzzplatform::InputFailure::stalledTakeFails)) {
+    noteFailure();
+    return false;
+  }
   state.inputPosition += count;
   return true;
 }

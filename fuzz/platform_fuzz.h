@@ -19,6 +19,24 @@ struct ProcessExit {
   int code;
 };
 
+// One way standard input lets the reader down, at the `at`-th call of its
+// kind (counted from 1 in each run):
+//  - readFails: that read gives -1;
+//  - lookRefused: that look, and every later one, is unsupported: the pipe can
+//    then only be read, as any other input;
+//  - lookFails: that look fails;
+//  - takeFails: that take fails, taking nothing;
+//  - looksStall: from that look on, a look that would wait for the writer
+//    with bytes still waiting is stalled instead (a writer that waits for
+//    them to be taken);
+//  - stalledTakeFails: looks stall so, and the take of the bytes waiting at
+//    the first stall fails.
+struct InputFailure {
+  enum Kind { none, readFails, lookRefused, lookFails, takeFails, looksStall, stalledTakeFails };
+  Kind kind = none;
+  std::size_t at = 1;
+};
+
 struct Console {
   Console(std::string bytes = {}, bool isKeyboard = false,
           textio::platform::InputKind redirectedAs = textio::platform::InputKind::file,
@@ -35,6 +53,7 @@ struct Console {
   // read of a file or another kind, each write of a pipe's writer, who writes
   // the next only when the reader waits for more. None: all at once.
   std::vector<std::size_t> deliveries;
+  InputFailure failure{};
 };
 
 // Starts a fresh run: the console as given, empty output, no files, no failures.
@@ -55,6 +74,10 @@ std::size_t inputLeft();
 std::size_t consumedLength();
 // The largest count any single read or look of standard input asked for.
 std::size_t largestReadAsked();
+// Whether the console's failure came, and whether it came while the run was
+// already ending (the end's settling of standard input reports nothing).
+bool inputFailureCame();
+bool inputFailureCameAtEnd();
 // Handles still open besides the standard ones.
 int openFileHandles();
 
