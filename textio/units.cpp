@@ -307,6 +307,8 @@ IoUnit& resolveUnit(int number, Direction direction) {
 
 void startConsole(int argc, char** argv) {
   platform::setArguments(argc, argv);
+  // A new command line: its first argument names the first unit connected.
+  nextArgument = 1;
   consoleShared = platform::isCharacterDevice(platform::STDIN) &&
                   platform::isCharacterDevice(platform::STDOUT);
   initConsoleUnit(consoleUnits[0], consoleShared ? platform::STDOUT : platform::STDIN);

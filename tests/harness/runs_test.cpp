@@ -16,11 +16,11 @@ constexpr textio::FormatItem ROW_ITEMS[] = {textio::fixed(8, 2)};
 constexpr textio::FormatSpec ROW{ROW_ITEMS, 0};
 static_assert(textio::wellFormed(ROW));
 
-// Each run takes the report's name from its own first argument. Today the
-// index of the next argument outlives the run that used it: the second run
-// finds no argument left, asks for the name and, given none, ends with F6501.
-// Disabled until that is mended (found by formattedwrite_fuzz).
-TEST(RunsInOneProcess, DISABLED_EachRunNamesItsReportFromItsOwnFirstArgument) {
+// Each run takes the report's name from its own first argument: the index of
+// the next argument must not outlive the run that used it, or the second run
+// finds no argument left, asks for the name and, given none, ends with F6501
+// (found by formattedwrite_fuzz).
+TEST(RunsInOneProcess, EachRunNamesItsReportFromItsOwnFirstArgument) {
   for (std::string name : {"first.rep", "second.rep"}) {
     char program[] = "mtforward";
     char* argv[] = {program, name.data(), nullptr};
