@@ -58,7 +58,7 @@ void separately() { asm("" ::: "memory"); }
 
 bool finite(Extended x) { return fabsl(x) < HUGE_VALL; }
 
-constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;  // 2^31: beyond it cexp's TLOSS
+using textio::elementary::TOTAL_LOSS_LIMIT;
 // Below this x, e^x is under 2^-150 and its rounding to single a zero whatever
 // the cosine and sine. The zeros' signs cannot reach T1 or T2: 1 − (±0) = 1,
 // and 0 − (±0) and 0 + (±0) are +0.

@@ -8,8 +8,12 @@
 
 namespace textio::elementary {
 
-// π/2 rounded to a 64-bit significand.
-constexpr Extended HALF_PI = 3.14159265358979323846264338327950288L / 2;
+// π as the unit holds it, and π/2 rounded to a 64-bit significand (the
+// halving is exact, so it is the same constant scaled).
+constexpr Extended PI_EXTENDED = 3.14159265358979323846264338327950288L;
+constexpr Extended HALF_PI = PI_EXTENDED / 2;
+// Beyond 2^31 in size, the angle of an exponential is lost entirely (TLOSS).
+constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;
 constexpr Extended LOG2_E = 1.44269504088896340735992468100189214L;
 constexpr float EXPONENT_LIMIT = 16384;  // |x · log2 e| from here on: 0 or beyond the range
 

@@ -45,12 +45,10 @@ constexpr std::uint16_t STACK_FAULT = 0x0040;
 constexpr std::uint16_t CONDITION_C1 = 0x0200;
 constexpr std::uint16_t FSQRT_OPCODE = 0x01FA;  // D9 FA
 
-// π as the unit holds it, and π/2, π/4 rounded to a 64-bit significand (the
-// halvings are exact, so they are the same constant scaled).
-constexpr Extended PI_EXTENDED = 3.14159265358979323846264338327950288L;
 using elementary::HALF_PI;
-constexpr Extended QUARTER_PI = PI_EXTENDED / 4;
-constexpr Extended TOTAL_LOSS_LIMIT = 2147483648.0L;   // 2^31
+using elementary::PI_EXTENDED;
+using elementary::TOTAL_LOSS_LIMIT;
+constexpr Extended QUARTER_PI = PI_EXTENDED / 4;  // exact, as π/2 is
 
 // Every fault kind the unit can report, and every math error kind that ends
 // the run, has its entry in the list of errors.
